@@ -1,0 +1,52 @@
+#include "party.h"
+
+#include "failures.h"
+
+TCharacterTable Characters;
+
+TCharacter &TCharacterTable::operator[](std::size_t index)
+{
+    if (index >= CharacterCount)
+        throw ERangeError();
+    return entries[index];
+}
+
+const TCharacter &TCharacterTable::operator[](std::size_t index) const
+{
+    if (index >= CharacterCount)
+        throw ERangeError();
+    return entries[index];
+}
+
+std::int32_t NameToIndex(std::string_view text)
+{
+    for (std::size_t i = 0; i < RankNames.size(); ++i)
+        if (RankNames[i] == text)
+            return static_cast<std::int32_t>(i);
+    for (std::size_t i = 0; i < ClassNames.size(); ++i)
+        if (ClassNames[i] == text)
+            return static_cast<std::int32_t>(i);
+    return -1;
+}
+
+namespace {
+void replaceRanks(TCharacter &character, std::uint32_t from, std::uint32_t to)
+{
+    for (std::uint32_t &rank : character.SkillRanks)
+        if (rank == from)
+            rank = to;
+}
+} // namespace
+
+void RanksFromFile(TCharacterTable &table, std::size_t index)
+{
+    replaceRanks(table[index], FileRankNotAvailable, RankNotAvailable);
+}
+
+void RanksToFile(TCharacterTable &table, std::size_t index)
+{
+    replaceRanks(table[index], RankNotAvailable, FileRankNotAvailable);
+}
+
+void RanksFromFile(std::size_t index) { RanksFromFile(Characters, index); }
+void RanksToFile(std::size_t index) { RanksToFile(Characters, index); }

@@ -1,0 +1,146 @@
+#include "samplesave.h"
+
+#include "savegamelayout.h"
+
+#include <algorithm>
+#include <string_view>
+
+namespace savegame {
+
+namespace {
+
+using Random = std::mt19937;
+
+std::uint32_t between(Random &random, std::uint32_t low, std::uint32_t high)
+{
+    return std::uniform_int_distribution<std::uint32_t>(low, high)(random);
+}
+
+void appendRandom(std::vector<std::uint8_t> &out, std::size_t count, Random &random)
+{
+    for (std::size_t i = 0; i < count; ++i)
+        out.push_back(static_cast<std::uint8_t>(between(random, 0, 255)));
+}
+
+// Appends what a walk would visit; skipped stretches get random bytes.
+class BuildVisitor {
+public:
+    BuildVisitor(std::vector<std::uint8_t> &out, TCharacterTable &table, Random &random)
+        : out_(out), table_(table), random_(random)
+    {
+    }
+    void editable(const TField &field) { append(field); }
+    void counter(const TField &field) { append(field); }
+    void skip(std::int32_t length) { appendRandom(out_, static_cast<std::size_t>(length), random_); }
+    void beforeRanks(std::size_t k) { RanksToFile(table_, k); }
+    void afterRanks(std::size_t k) { RanksFromFile(table_, k); }
+
+private:
+    void append(const TField &field)
+    {
+        std::array<std::uint8_t, MaxFieldWidth> bytes{};
+        field.store(bytes.data());
+        out_.insert(out_.end(), bytes.begin(), bytes.begin() + field.width());
+    }
+
+    std::vector<std::uint8_t> &out_;
+    TCharacterTable &table_;
+    Random &random_;
+};
+
+// Windows-1252 bytes; "Léa" carries an accented letter above 127.
+constexpr std::array<std::string_view, CharacterCount> SampleNames = {
+    "Zenofex", "L\xE9" "a Brightwater", "Brom Ironhand", "Sylvie"};
+
+void setName(TCharacter &c, std::string_view name, Random &random)
+{
+    // Leftover bytes after the terminating zero, as a game leaves them.
+    for (std::uint8_t &byte : c.Name)
+        byte = static_cast<std::uint8_t>(between(random, 0, 255));
+    std::copy(name.begin(), name.end(), c.Name.begin());
+    c.Name[name.size()] = 0;
+}
+
+TCharacter sampleCharacter(std::size_t index, Random &random)
+{
+    TCharacter c;
+    setName(c, SampleNames[index], random);
+    c.Level = between(random, 5, 60);
+    c.Experience = c.Level * c.Level * 1000 + between(random, 0, 999);
+    c.HitPoints = c.Level * between(random, 5, 12);
+    c.ClassIndex = between(random, 0, ClassNames.size() - 1);
+    c.SkillPoints = between(random, 0, 40);
+    for (std::size_t s = 0; s < StatCount; ++s) {
+        c.Stats[s] = between(random, 8, 80);
+        c.PotionFlags[s] = between(random, 0, 2) == 0 ? 0xFF : 0x00;
+    }
+    for (std::uint32_t &r : c.Resistances)
+        r = between(random, 0, 50);
+    for (std::size_t s = 0; s < SkillCount; ++s) {
+        const bool available = between(random, 0, 3) != 0;
+        c.SkillRanks[s] = available ? between(random, 0, 3) : RankNotAvailable;
+        c.SkillLevels[s] = available ? between(random, 1, 20) : 0;
+    }
+    // Different layouts in every block: B and the marker words.
+    c.SkillListCount = static_cast<std::uint32_t>(index * 2 + between(random, 0, 2));
+    for (std::uint32_t &marker : c.SlotMarkers) {
+        const std::uint32_t pick = between(random, 0, 5);
+        marker = pick == 0 ? 1 : pick == 1 ? 2 : pick == 2 ? 0xFFFFFFFFu : 0;
+    }
+    return c;
+}
+
+} // namespace
+
+TSampleParty MakeSampleParty(std::uint32_t seed)
+{
+    Random random(seed);
+    TSampleParty party;
+    for (std::size_t k = 0; k < CharacterCount; ++k) {
+        party.table[k] = sampleCharacter(k, random);
+        party.entryCounts[k] = static_cast<std::int32_t>(k + between(random, 0, 3));
+    }
+    party.tailLength = between(random, 200, 4000);
+    return party;
+}
+
+std::vector<std::uint8_t> BuildSaveImage(const TSampleParty &party, std::uint32_t seed)
+{
+    Random random(seed ^ 0x9E3779B9u);
+    std::vector<std::uint8_t> out;
+    appendRandom(out, PartyOffset, random);
+    TCharacterTable table = party.table;
+    BuildVisitor visitor(out, table, random);
+    TCounterBuffers counters;
+    for (std::size_t k = 0; k < CharacterCount; ++k) {
+        // A in the first counter field; its fifth byte and the whole second
+        // field mean nothing, so they get noise.
+        EncodeLE32(static_cast<std::uint32_t>(party.entryCounts[k]), counters.first.data());
+        counters.first[4] = static_cast<std::uint8_t>(between(random, 0, 255));
+        for (std::uint8_t &byte : counters.second)
+            byte = static_cast<std::uint8_t>(between(random, 0, 255));
+        WalkBlock(k, table[k], counters, visitor);
+    }
+    appendRandom(out, party.tailLength, random);
+    return out;
+}
+
+std::array<std::int64_t, CharacterCount + 1> BlockOffsets(const TSampleParty &party)
+{
+    std::array<std::int64_t, CharacterCount + 1> offsets{};
+    offsets[0] = PartyOffset;
+    for (std::size_t k = 0; k < CharacterCount; ++k) {
+        const TCharacter &c = party.table[k];
+        offsets[k + 1] = offsets[k] + FixedBlockLength + std::int64_t(EntryWidth) * party.entryCounts[k] +
+                         std::int64_t(SkillListEntryWidth) * c.SkillListCount +
+                         SlotListLength(c.SlotMarkers);
+    }
+    return offsets;
+}
+
+std::vector<std::uint8_t> MakeSampleSave(std::uint32_t seed)
+{
+    return BuildSaveImage(MakeSampleParty(seed), seed);
+}
+
+} // namespace savegame

@@ -1,0 +1,202 @@
+#pragma once
+// The one place that knows the savegame format: where the party starts, the
+// width of every field of a character block, and the walk that visits those
+// fields in file order. Readers, writers, checkers and the sample builder
+// are visitors of this walk, so they cannot disagree about an offset.
+
+#include "failures.h"
+#include "party.h"
+
+#include <algorithm>
+#include <array>
+#include <cstdint>
+#include <cstring>
+#include <limits>
+
+namespace savegame {
+
+constexpr std::int64_t PartyOffset = 120088; // 0x1D518, the first character block
+
+constexpr std::int32_t NumberWidth = 4;
+constexpr std::int32_t FlagWidth = 1;
+constexpr std::int32_t CounterFieldWidth = 5;
+constexpr std::int32_t EntryWidth = 28;          // entries counted by A
+constexpr std::int32_t SkillListEntryWidth = 30; // entries counted by B
+constexpr std::int32_t SlotEntryWidth = 30;      // entries counted by M
+
+// Stretches nobody has interpreted; the walks pass over them untouched.
+constexpr std::int32_t GapAfterExperience = 4;
+constexpr std::int32_t GapAfterHitPoints = 4;
+constexpr std::int32_t GapBeforeEntries = 30;
+constexpr std::int32_t GapAfterResistances = 26;
+constexpr std::int32_t GapBeforeClass = 4;
+constexpr std::int32_t GapAfterClass = 52;
+constexpr std::int32_t GapAfterSkillPoints = 14;
+constexpr std::int32_t GapAfterStats = 49;
+
+// Block length with A, B and M all zero.
+constexpr std::int64_t FixedBlockLength =
+    NameLength + 2 * NumberWidth + GapAfterExperience + NumberWidth + GapAfterHitPoints +
+    2 * CounterFieldWidth + GapBeforeEntries + ResistanceCount * NumberWidth +
+    GapAfterResistances + NumberWidth + MarkerCount * NumberWidth + GapBeforeClass +
+    NumberWidth + GapAfterClass + NumberWidth + GapAfterSkillPoints +
+    StatCount * (NumberWidth + FlagWidth) + GapAfterStats + 2 * SkillCount * NumberWidth;
+static_assert(FixedBlockLength == 580);
+
+// The walk's own state that outlives one block: the two 5-byte counter
+// fields. Only the first four bytes of the first one mean anything (A).
+struct TCounterBuffers {
+    std::array<std::uint8_t, CounterFieldWidth> first{};
+    std::array<std::uint8_t, CounterFieldWidth> second{};
+};
+
+inline std::uint32_t DecodeLE32(const std::uint8_t *bytes)
+{
+    return std::uint32_t(bytes[0]) | std::uint32_t(bytes[1]) << 8 | std::uint32_t(bytes[2]) << 16 |
+           std::uint32_t(bytes[3]) << 24;
+}
+
+inline void EncodeLE32(std::uint32_t value, std::uint8_t *bytes)
+{
+    for (int i = 0; i < 4; ++i)
+        bytes[i] = static_cast<std::uint8_t>(value >> (8 * i));
+}
+
+// A field of the record as the file holds it: raw bytes, or a 32-bit number
+// stored little-endian.
+class TField {
+public:
+    TField(std::uint32_t &number) : numbers_(&number), width_(NumberWidth) {}
+    template <std::size_t N>
+    TField(std::array<std::uint32_t, N> &numbers)
+        : numbers_(numbers.data()), width_(static_cast<std::int32_t>(N) * NumberWidth)
+    {
+    }
+    TField(std::uint8_t &byte) : raw_(&byte), width_(1) {}
+    template <std::size_t N>
+    TField(std::array<std::uint8_t, N> &bytes) : raw_(bytes.data()), width_(N) {}
+
+    std::int32_t width() const { return width_; }
+    void load(const std::uint8_t *bytes) const
+    {
+        if (!numbers_)
+            std::memcpy(raw_, bytes, static_cast<std::size_t>(width_));
+        else
+            for (std::int32_t i = 0; i < width_ / NumberWidth; ++i)
+                numbers_[i] = DecodeLE32(bytes + i * NumberWidth);
+    }
+    void store(std::uint8_t *bytes) const
+    {
+        if (!numbers_)
+            std::memcpy(bytes, raw_, static_cast<std::size_t>(width_));
+        else
+            for (std::int32_t i = 0; i < width_ / NumberWidth; ++i)
+                EncodeLE32(numbers_[i], bytes + i * NumberWidth);
+    }
+
+private:
+    std::uint32_t *numbers_ = nullptr;
+    std::uint8_t *raw_ = nullptr;
+    std::int32_t width_;
+};
+
+// Largest field of a block, for visitors' scratch buffers.
+constexpr std::size_t MaxFieldWidth = std::max<std::size_t>(NameLength, MarkerCount * NumberWidth);
+
+// 28 x A as a skip. A is signed; its product must stay in 32 bits. A negative
+// A would send the walk backwards into fields it has already passed, so it
+// is refused as corrupt data.
+inline std::int32_t EntryListLength(const TCounterBuffers &counters)
+{
+    const auto a = static_cast<std::int32_t>(DecodeLE32(counters.first.data()));
+    const std::int64_t product = std::int64_t(a) * EntryWidth;
+    if (product > std::numeric_limits<std::int32_t>::max() ||
+        product < std::numeric_limits<std::int32_t>::min())
+        throw EIntOverflow();
+    if (product < 0)
+        throw ERangeError();
+    return static_cast<std::int32_t>(product);
+}
+
+// 30 x B as a skip. B is held unsigned but checked as a signed number.
+inline std::int32_t SkillListLength(std::uint32_t b)
+{
+    const std::int64_t product = std::int64_t(static_cast<std::int32_t>(b)) * SkillListEntryWidth;
+    if (product > std::numeric_limits<std::int32_t>::max() ||
+        product < std::numeric_limits<std::int32_t>::min())
+        throw EIntOverflow();
+    if (product < 0)
+        throw ERangeError();
+    return static_cast<std::int32_t>(product);
+}
+
+// 30 x M, where M counts the marker words that are exactly 1.
+inline std::int32_t SlotListLength(const std::array<std::uint32_t, MarkerCount> &markers)
+{
+    std::int32_t m = 0;
+    for (std::uint32_t word : markers)
+        if (word == 1)
+            ++m;
+    return m * SlotEntryWidth;
+}
+
+// A visitor provides:
+//   editable(TField)       a field the editor owns
+//   counter(TField)        a layout counter, read from the file by every walk
+//   skip(std::int32_t n)   a stretch passed over, never read or written
+//   beforeRanks(k) / afterRanks(k)   around the block's skill ranks
+template <class Visitor>
+void WalkBlock(std::size_t k, TCharacter &c, TCounterBuffers &counters, Visitor &v)
+{
+    v.editable(c.Name);
+    v.editable(c.Level);
+    v.editable(c.Experience);
+    v.skip(GapAfterExperience);
+    v.editable(c.HitPoints);
+    v.skip(GapAfterHitPoints);
+
+    v.counter(counters.first);
+    v.counter(counters.second);
+    v.skip(GapBeforeEntries);
+    v.skip(EntryListLength(counters));
+
+    for (std::uint32_t &resistance : c.Resistances)
+        v.editable(resistance);
+    v.skip(GapAfterResistances);
+
+    v.counter(c.SkillListCount);
+    v.skip(SkillListLength(c.SkillListCount));
+
+    v.counter(c.SlotMarkers);
+    v.skip(SlotListLength(c.SlotMarkers));
+
+    v.skip(GapBeforeClass);
+    v.editable(c.ClassIndex);
+    v.skip(GapAfterClass);
+    v.editable(c.SkillPoints);
+    v.skip(GapAfterSkillPoints);
+
+    for (std::size_t s = 0; s < StatCount; ++s) {
+        v.editable(c.Stats[s]);
+        v.editable(c.PotionFlags[s]);
+    }
+    v.skip(GapAfterStats);
+
+    for (std::uint32_t &level : c.SkillLevels)
+        v.editable(level);
+    v.beforeRanks(k);
+    for (std::uint32_t &rank : c.SkillRanks)
+        v.editable(rank);
+    v.afterRanks(k);
+}
+
+// All four blocks, one after the other with no gap, from PartyOffset.
+template <class Visitor>
+void WalkParty(TCharacterTable &table, Visitor &v)
+{
+    TCounterBuffers counters;
+    for (std::size_t k = 0; k < CharacterCount; ++k)
+        WalkBlock(k, table[k], counters, v);
+}
+
+} // namespace savegame
