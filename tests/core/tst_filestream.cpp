@@ -1,0 +1,172 @@
+#include "failures.h"
+#include "filestream.h"
+#include "savefixture.h"
+
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+class TestFileStream : public QObject {
+    Q_OBJECT
+private slots:
+    void init();
+    void seekBeforeTheStartKeepsThePosition();
+    void readAtTheEndCopiesNothing();
+    void openNeverCreatesOrTruncates_data();
+    void openNeverCreatesOrTruncates();
+    void saveRefusesFileWithoutWriteBits();
+    void fileHeldElsewhereIsRefused_data();
+    void fileHeldElsewhereIsRefused();
+    void secondStreamIsRefusedWhileOneIsOpen();
+    void nonRegularFilesAreRefused();
+
+private:
+    std::string path() const { return dir_->filePath("file.hdr").toStdString(); }
+    std::unique_ptr<QTemporaryDir> dir_;
+};
+
+void TestFileStream::init()
+{
+    dir_ = std::make_unique<QTemporaryDir>();
+    writeBytes(path(), Bytes{1, 2, 3, 4, 5, 6, 7, 8});
+}
+
+void TestFileStream::seekBeforeTheStartKeepsThePosition()
+{
+    TFileStream stream(path(), TFileMode::OpenRead);
+    QCOMPARE(stream.Seek(5, TSeekOrigin::Beginning), 5);
+    QCOMPARE(stream.Seek(-6, TSeekOrigin::Current), 5);
+    QCOMPARE(stream.Seek(-5, TSeekOrigin::Current), 0);
+    QCOMPARE(stream.Seek(100, TSeekOrigin::Current), 100); // past the end is allowed
+    QCOMPARE(stream.Position(), 100);
+}
+
+void TestFileStream::readAtTheEndCopiesNothing()
+{
+    TFileStream stream(path(), TFileMode::OpenRead);
+    std::uint8_t buffer[4] = {9, 9, 9, 9};
+    stream.Seek(6, TSeekOrigin::Beginning);
+    QCOMPARE(stream.Read(buffer, 4), 2); // cut by the end
+    QCOMPARE(buffer[0], 7);
+    QCOMPARE(buffer[2], 9);
+    QCOMPARE(stream.Read(buffer, 4), 0);
+    stream.Seek(50, TSeekOrigin::Beginning);
+    QCOMPARE(stream.Read(buffer, 4), 0);
+    QCOMPARE(buffer[0], 7);
+}
+
+void TestFileStream::openNeverCreatesOrTruncates_data()
+{
+    QTest::addColumn<bool>("readWrite");
+    QTest::newRow("read") << false;
+    QTest::newRow("read and write") << true;
+}
+
+void TestFileStream::openNeverCreatesOrTruncates()
+{
+    QFETCH(bool, readWrite);
+    const TFileMode mode = readWrite ? TFileMode::OpenReadWrite : TFileMode::OpenRead;
+    const std::string missing = dir_->filePath("missing.hdr").toStdString();
+    try {
+        TFileStream stream(missing, mode);
+        QFAIL("opened a missing file");
+    } catch (const EFOpenError &e) {
+        QCOMPARE(QString(e.what()), QString::fromStdString("Cannot open file " + missing));
+    }
+    QVERIFY(access(missing.c_str(), F_OK) != 0);
+    {
+        TFileStream stream(path(), mode);
+    }
+    QCOMPARE(readBytes(path()).size(), 8u);
+}
+
+// Root writes through permission bits; a save marked read-only stays so.
+void TestFileStream::saveRefusesFileWithoutWriteBits()
+{
+    QCOMPARE(chmod(path().c_str(), 0444), 0);
+    {
+        TFileStream reading(path(), TFileMode::OpenRead);
+    }
+    QVERIFY_THROWS_EXCEPTION(EFOpenError, TFileStream(path(), TFileMode::OpenReadWrite));
+    QCOMPARE(chmod(path().c_str(), 0644), 0);
+    TFileStream writing(path(), TFileMode::OpenReadWrite);
+}
+
+void TestFileStream::fileHeldElsewhereIsRefused_data()
+{
+    QTest::addColumn<bool>("byLock");
+    QTest::newRow("another editor holds the lock") << true;
+    QTest::newRow("another program has it open") << false;
+}
+
+void TestFileStream::fileHeldElsewhereIsRefused()
+{
+    QFETCH(bool, byLock);
+    // A child process holds the file, as another program would.
+    int ready[2];
+    int release[2];
+    QCOMPARE(pipe(ready), 0);
+    QCOMPARE(pipe(release), 0);
+    const pid_t child = fork();
+    if (child == 0) {
+        const int fd = ::open(path().c_str(), O_RDONLY);
+        if (byLock)
+            flock(fd, LOCK_EX);
+        char c = 'r';
+        (void)!write(ready[1], &c, 1);
+        (void)!read(release[0], &c, 1);
+        _exit(0);
+    }
+    char c;
+    QCOMPARE(read(ready[0], &c, 1), 1);
+    const bool leaseHere = [&] {
+        if (byLock)
+            return true;
+        // Without a lease (not the owner, a network file system) only
+        // locking programs are kept out.
+        const int probe = ::open(dir_->filePath("probe").toStdString().c_str(), O_RDWR | O_CREAT, 0644);
+        const bool ok = fcntl(probe, F_SETLEASE, F_WRLCK) == 0;
+        fcntl(probe, F_SETLEASE, F_UNLCK);
+        ::close(probe);
+        return ok;
+    }();
+    if (leaseHere) {
+        for (TFileMode mode : {TFileMode::OpenRead, TFileMode::OpenReadWrite}) {
+            try {
+                TFileStream stream(path(), mode);
+                QFAIL("opened a file another process holds");
+            } catch (const EFOpenError &e) {
+                QCOMPARE(QString(e.what()), QString::fromStdString("Cannot open file " + path()));
+            }
+        }
+    }
+    (void)!write(release[1], "x", 1);
+    waitpid(child, nullptr, 0);
+    TFileStream stream(path(), TFileMode::OpenReadWrite); // free again
+    for (int fd : {ready[0], ready[1], release[0], release[1]})
+        ::close(fd);
+    if (!leaseHere)
+        QSKIP("no lease on this file system: only the lock keeps others out");
+}
+
+void TestFileStream::secondStreamIsRefusedWhileOneIsOpen()
+{
+    TFileStream first(path(), TFileMode::OpenRead);
+    QVERIFY_THROWS_EXCEPTION(EFOpenError, TFileStream(path(), TFileMode::OpenRead));
+}
+
+void TestFileStream::nonRegularFilesAreRefused()
+{
+    const std::string fifo = dir_->filePath("pipe.hdr").toStdString();
+    QCOMPARE(mkfifo(fifo.c_str(), 0644), 0);
+    QVERIFY_THROWS_EXCEPTION(EFOpenError, TFileStream(fifo, TFileMode::OpenRead));
+    QVERIFY_THROWS_EXCEPTION(EFOpenError, TFileStream(dir_->path().toStdString(), TFileMode::OpenRead));
+}
+
+QTEST_GUILESS_MAIN(TestFileStream)
+#include "tst_filestream.moc"

@@ -1,0 +1,475 @@
+#include "failures.h"
+#include "savefixture.h"
+#include "savegame.h"
+#include "streamdoubles.h"
+
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <random>
+
+using savegame::PartyOffset;
+
+namespace {
+
+constexpr std::array<std::uint32_t, MarkerCount> NoMarkers{};
+
+std::string incompleteText() { return "is not a complete savegame"; }
+
+} // namespace
+
+class TestSaveGame : public QObject {
+    Q_OBJECT
+private slots:
+    void init();
+
+    void readsWhatTheBuilderWrote_data();
+    void readsWhatTheBuilderWrote();
+    void saveWithoutEditsKeepsEveryByte_data();
+    void saveWithoutEditsKeepsEveryByte();
+    void rankFourIsWrittenBackAsMinusOne();
+
+    void plainBlocksTouchOnlyThePartyRange();
+    void blockOf726BytesHasItsFieldsWhereCounted();
+    void onlyMarkerWordsEqualToOneCount_data();
+    void onlyMarkerWordsEqualToOneCount();
+    void negativeEntryCountIsCorrupt();
+
+    void layoutCountChecksOnRead_data() { addLayoutCountRows(); }
+    void layoutCountChecksOnRead();
+    void layoutCountChecksOnSave_data() { addLayoutCountRows(); }
+    void layoutCountChecksOnSave();
+
+    void shortFileIsRefusedByRead_data() { addShortFileRows(); }
+    void shortFileIsRefusedByRead();
+    void shortFileIsRefusedBySave_data() { addShortFileRows(); }
+    void shortFileIsRefusedBySave();
+
+    void saveChangesOnlyTheEditableFields_data();
+    void saveChangesOnlyTheEditableFields();
+    void saveFollowsCountersChangedSinceTheRead();
+
+    void failedWritesAreReported_data();
+    void failedWritesAreReported();
+    void failedFlushIsReported();
+    void corruptedWriteFailsVerification();
+
+private:
+    static void addLayoutCountRows();
+    static void addShortFileRows();
+    std::string path() const { return dir_->filePath("party.hdr").toStdString(); }
+    void writeSample(const savegame::TSampleParty &party, std::uint32_t seed = 7)
+    {
+        image_ = savegame::BuildSaveImage(party, seed);
+        writeBytes(path(), image_);
+    }
+    TCharacterTable read()
+    {
+        TCharacterTable table;
+        TFileStream stream(path(), TFileMode::OpenRead);
+        savegame::ReadParty(stream, table);
+        return table;
+    }
+    void save(TCharacterTable &table)
+    {
+        TFileStream stream(path(), TFileMode::OpenReadWrite);
+        savegame::SaveParty(stream, table);
+    }
+
+    std::unique_ptr<QTemporaryDir> dir_;
+    Bytes image_;
+};
+
+void TestSaveGame::init()
+{
+    dir_ = std::make_unique<QTemporaryDir>();
+    QVERIFY(dir_->isValid());
+}
+
+// Seeded random parties with different layouts in every block.
+void TestSaveGame::readsWhatTheBuilderWrote_data()
+{
+    QTest::addColumn<quint32>("seed");
+    for (quint32 seed : {1u, 2u, 3u, 42u, 2024u, 99999u})
+        QTest::addRow("seed %u", seed) << seed;
+}
+
+void TestSaveGame::readsWhatTheBuilderWrote()
+{
+    QFETCH(quint32, seed);
+    const auto party = savegame::MakeSampleParty(seed);
+    writeSample(party, seed);
+    QVERIFY(read() == party.table);
+}
+
+void TestSaveGame::saveWithoutEditsKeepsEveryByte_data() { readsWhatTheBuilderWrote_data(); }
+
+void TestSaveGame::saveWithoutEditsKeepsEveryByte()
+{
+    QFETCH(quint32, seed);
+    writeSample(savegame::MakeSampleParty(seed), seed);
+    TCharacterTable table = read();
+    const TCharacterTable before = table;
+    save(table);
+    QVERIFY(readBytes(path()) == image_);
+    QVERIFY(table == before); // ranks back in editor form, counters as read
+}
+
+void TestSaveGame::rankFourIsWrittenBackAsMinusOne()
+{
+    const auto party = shapedParty(5, 1, 2, NoMarkers);
+    writeSample(party);
+    const TAnchors at(1, 2, 0);
+    const std::int64_t block2 = PartyOffset + 2 * at.length;
+    const std::int64_t rankOffset = block2 + at.z + 249 + 4 * 3; // Spear's rank
+    putLE32(image_, rankOffset, 4);
+    writeBytes(path(), image_);
+
+    TCharacterTable table = read();
+    QCOMPARE(table[2].skillRank(TSkill::Spear), RankNotAvailable);
+    save(table);
+
+    Bytes expected = image_;
+    putLE32(expected, rankOffset, 0xFFFFFFFFu);
+    QVERIFY(readBytes(path()) == expected);
+}
+
+void TestSaveGame::plainBlocksTouchOnlyThePartyRange()
+{
+    writeSample(shapedParty(11, 0, 0, NoMarkers));
+    TCharacterTable table;
+    for (bool writing : {false, true}) {
+        TFileStream file(path(), writing ? TFileMode::OpenReadWrite : TFileMode::OpenRead);
+        RecordingStream stream(file);
+        if (writing)
+            savegame::WriteParty(stream, table);
+        else
+            savegame::ReadParty(stream, table);
+        QVERIFY(!stream.accesses.empty());
+        for (const TAccess &access : stream.accesses) {
+            QVERIFY2(access.offset >= 120088 && access.offset + access.length <= 122408,
+                     qPrintable(QString("access at %1+%2").arg(access.offset).arg(access.length)));
+        }
+    }
+}
+
+void TestSaveGame::blockOf726BytesHasItsFieldsWhereCounted()
+{
+    std::array<std::uint32_t, MarkerCount> markers{};
+    markers[3] = 1;
+    markers[15] = 1;
+    writeSample(shapedParty(3, 2, 1, markers));
+    TFileStream file(path(), TFileMode::OpenRead);
+    RecordingStream stream(file);
+    TCharacterTable table;
+    savegame::ReadParty(stream, table);
+
+    auto readAt = [&](std::int64_t blockOffset, std::int64_t length) {
+        for (const TAccess &a : stream.of(TAccess::Read))
+            if (a.offset == PartyOffset + blockOffset && a.length == length)
+                return true;
+        return false;
+    };
+    QVERIFY(readAt(181, 4)); // Elemental resistance
+    QVERIFY(readAt(261, 64)); // marker words
+    QVERIFY(readAt(389, 4)); // class
+    QVERIFY(readAt(445, 4)); // skill points
+    QVERIFY(readAt(463, 4)); // Might
+    QVERIFY(readAt(542, 4)); // first skill level
+    QVERIFY(readAt(634, 4)); // first skill rank
+    QVERIFY(readAt(726, 65)); // the next block's name
+}
+
+void TestSaveGame::onlyMarkerWordsEqualToOneCount_data()
+{
+    QTest::addColumn<quint32>("word");
+    QTest::addColumn<int>("classOffset");
+    // With A = B = 0 the markers start at 175; the class follows 4 bytes
+    // after the marker words and the 30-byte entries they count.
+    QTest::newRow("0") << 0u << 243;
+    QTest::newRow("2") << 2u << 243;
+    QTest::newRow("257") << 257u << 243;
+    QTest::newRow("4294967295") << 4294967295u << 243;
+    QTest::newRow("sixteen ones skip 480") << 1u << 243 + 480;
+}
+
+void TestSaveGame::onlyMarkerWordsEqualToOneCount()
+{
+    QFETCH(quint32, word);
+    QFETCH(int, classOffset);
+    std::array<std::uint32_t, MarkerCount> markers;
+    markers.fill(word);
+    writeSample(shapedParty(4, 0, 0, markers));
+    TFileStream file(path(), TFileMode::OpenRead);
+    RecordingStream stream(file);
+    TCharacterTable table;
+    savegame::ReadParty(stream, table);
+    const auto reads = stream.of(TAccess::Read);
+    const auto classRead = std::find_if(reads.begin(), reads.end(), [&](const TAccess &a) {
+        return a.offset == PartyOffset + classOffset && a.length == 4;
+    });
+    QVERIFY(classRead != reads.end());
+    QCOMPARE(table[0].ClassIndex, getLE32(image_, PartyOffset + classOffset));
+}
+
+// A negative A would send the walks backwards to read and write resistances
+// inside other fields; it is refused by both.
+void TestSaveGame::negativeEntryCountIsCorrupt()
+{
+    writeSample(shapedParty(8, 0, 0, NoMarkers));
+    putLE32(image_, PartyOffset + 85, 0xFFFFFFFFu);
+    writeBytes(path(), image_);
+    TCharacterTable table;
+    {
+        TFileStream file(path(), TFileMode::OpenReadWrite);
+        QVERIFY_THROWS_EXCEPTION(ERangeError, savegame::ReadParty(file, table));
+        QVERIFY_THROWS_EXCEPTION(ERangeError, savegame::SaveParty(file, table));
+    }
+    QVERIFY(readBytes(path()) == image_);
+}
+
+void TestSaveGame::addLayoutCountRows()
+{
+    QTest::addColumn<bool>("isA");
+    QTest::addColumn<quint32>("value");
+    QTest::addColumn<QString>("message");
+    const QString incomplete = QString::fromStdString(incompleteText());
+    QTest::newRow("A 76695844 passes, then runs past the end") << true << 76695844u << incomplete;
+    QTest::newRow("A -76695844 is corrupt") << true << quint32(-76695844) << "Range check error";
+    QTest::newRow("A -1 is corrupt") << true << 0xFFFFFFFFu << "Range check error";
+    QTest::newRow("A 76695845 overflows") << true << 76695845u << "Integer overflow";
+    QTest::newRow("A -76695845 overflows") << true << quint32(-76695845) << "Integer overflow";
+    QTest::newRow("B 71582788 passes, then runs past the end") << false << 71582788u << incomplete;
+    QTest::newRow("B 71582789 overflows") << false << 71582789u << "Integer overflow";
+    QTest::newRow("B 4223384507 overflows") << false << 4223384507u << "Integer overflow";
+    QTest::newRow("B 4223384508 is out of range") << false << 4223384508u << "Range check error";
+    QTest::newRow("B 4294967295 is out of range") << false << 4294967295u << "Range check error";
+}
+
+namespace {
+// Puts a layout count into block k of a file of plain blocks (A = B = M = 0).
+void patchCount(Bytes &bytes, std::size_t k, bool isA, std::uint32_t value)
+{
+    const TAnchors at(0, 0, 0);
+    const std::int64_t block = PartyOffset + std::int64_t(k) * at.length;
+    putLE32(bytes, block + (isA ? 85 : at.x + 46), value);
+}
+} // namespace
+
+void TestSaveGame::layoutCountChecksOnRead()
+{
+    QFETCH(bool, isA);
+    QFETCH(quint32, value);
+    QFETCH(QString, message);
+    writeSample(shapedParty(21, 0, 0, NoMarkers));
+    patchCount(image_, 2, isA, value);
+    writeBytes(path(), image_);
+
+    TCharacterTable table;
+    table[3].Level = 1234; // whatever the editor held before
+    const TCharacterTable before = table;
+    try {
+        TFileStream stream(path(), TFileMode::OpenRead);
+        savegame::ReadParty(stream, table);
+        QFAIL("read walk accepted the count");
+    } catch (const std::exception &e) {
+        QVERIFY2(QString(e.what()).contains(message), e.what());
+    }
+    QVERIFY(table == before); // a failed read changes no record
+}
+
+void TestSaveGame::layoutCountChecksOnSave()
+{
+    QFETCH(bool, isA);
+    QFETCH(quint32, value);
+    QFETCH(QString, message);
+    writeSample(shapedParty(22, 0, 0, NoMarkers));
+    TCharacterTable table = read();
+    for (std::size_t k = 0; k < CharacterCount; ++k)
+        table[k].Level += 1;
+    const TCharacterTable before = table;
+    patchCount(image_, 1, isA, value); // the file changed behind the editor's back
+    writeBytes(path(), image_);
+    try {
+        save(table);
+        QFAIL("save accepted the count");
+    } catch (const std::exception &e) {
+        QVERIFY2(QString(e.what()).contains(message), e.what());
+    }
+    QVERIFY(readBytes(path()) == image_); // not even the first block was written
+    QVERIFY(table == before);
+}
+
+void TestSaveGame::addShortFileRows()
+{
+    QTest::addColumn<qint64>("length");
+    const TAnchors at(0, 0, 0);
+    QTest::newRow("empty") << qint64(0);
+    QTest::newRow("a few bytes") << qint64(100);
+    QTest::newRow("one short of the party") << qint64(PartyOffset - 1);
+    QTest::newRow("ends where the party starts") << qint64(PartyOffset);
+    QTest::newRow("ends inside the second block") << qint64(PartyOffset + at.length + 300);
+    QTest::newRow("one byte short of the last rank")
+        << qint64(PartyOffset + 4 * at.length - 1);
+}
+
+void TestSaveGame::shortFileIsRefusedByRead()
+{
+    QFETCH(qint64, length);
+    writeSample(shapedParty(31, 0, 0, NoMarkers));
+    image_.resize(std::size_t(length));
+    writeBytes(path(), image_);
+    TCharacterTable table;
+    table[0].Level = 77;
+    const TCharacterTable before = table;
+    try {
+        TFileStream stream(path(), TFileMode::OpenRead);
+        savegame::ReadParty(stream, table);
+        QFAIL("short file accepted");
+    } catch (const ESaveGameError &e) {
+        QVERIFY2(QString(e.what()).contains(QString::fromStdString(path())), e.what());
+        QVERIFY2(QString(e.what()).contains("is not a complete savegame"), e.what());
+    }
+    QVERIFY(table == before);
+}
+
+void TestSaveGame::shortFileIsRefusedBySave()
+{
+    QFETCH(qint64, length);
+    writeSample(shapedParty(32, 0, 0, NoMarkers));
+    TCharacterTable table = read();
+    table[3].Experience = 5;
+    const TCharacterTable before = table;
+    image_.resize(std::size_t(length));
+    writeBytes(path(), image_);
+    QVERIFY_THROWS_EXCEPTION(ESaveGameError, save(table));
+    QVERIFY(readBytes(path()) == image_); // never lengthened, never touched
+    QVERIFY(table == before);
+}
+
+void TestSaveGame::saveChangesOnlyTheEditableFields_data() { readsWhatTheBuilderWrote_data(); }
+
+void TestSaveGame::saveChangesOnlyTheEditableFields()
+{
+    QFETCH(quint32, seed);
+    const auto party = savegame::MakeSampleParty(seed);
+    writeSample(party, seed);
+    TCharacterTable table = read();
+
+    std::mt19937 random(seed);
+    for (std::size_t k = 0; k < CharacterCount; ++k) {
+        TCharacter &c = table[k];
+        for (auto &v : c.Stats) v = random();
+        for (auto &v : c.Resistances) v = random();
+        for (auto &v : c.SkillLevels) v = random();
+        for (auto &v : c.SkillRanks) v = random() % 5;
+        for (auto &f : c.PotionFlags) f = std::uint8_t(random());
+        c.HitPoints = random();
+        c.Experience = random();
+        c.Level = random();
+        c.ClassIndex = random();
+        c.SkillPoints = random();
+    }
+    const TCharacterTable edited = table;
+    save(table);
+
+    const Bytes after = readBytes(path());
+    QCOMPARE(after.size(), image_.size());
+    const auto offsets = savegame::BlockOffsets(party);
+    std::vector<bool> editable(after.size(), false);
+    for (std::size_t k = 0; k < CharacterCount; ++k) {
+        const TCharacter &c = party.table[k];
+        const TAnchors at(party.entryCounts[k], c.SkillListCount, markerCount(c));
+        QCOMPARE(offsets[k + 1] - offsets[k], at.length);
+        for (auto [begin, end] : editableRanges(offsets[k], at))
+            for (auto i = begin; i < end; ++i)
+                editable[std::size_t(i)] = true;
+    }
+    for (std::size_t i = 0; i < after.size(); ++i)
+        if (!editable[i])
+            QVERIFY2(after[i] == image_[i], qPrintable(QString("byte %1 changed").arg(i)));
+    QVERIFY(read() == edited);
+}
+
+void TestSaveGame::saveFollowsCountersChangedSinceTheRead()
+{
+    auto party = shapedParty(41, 1, 1, NoMarkers);
+    writeSample(party);
+    TCharacterTable table = read();
+    table[1].SkillPoints = 4321;
+    table[3].SkillPoints = 8765;
+
+    // The game saves again meanwhile: block 1's list grows by one entry and
+    // a slot gets marked, so everything behind them moves.
+    party.table[1].SkillListCount = 2;
+    party.table[1].SlotMarkers[2] = 1;
+    writeSample(party);
+
+    save(table);
+    QCOMPARE(table[1].SkillListCount, 2u);
+    QCOMPARE(table[1].SlotMarkers[2], 1u);
+    const Bytes after = readBytes(path());
+    QCOMPARE(after.size(), image_.size());
+    const TAnchors moved(1, 2, 1);
+    QCOMPARE(getLE32(after, PartyOffset + TAnchors(1, 1, 0).length + moved.z + 60), 4321u);
+    QVERIFY(read() == table);
+}
+
+void TestSaveGame::failedWritesAreReported_data()
+{
+    QTest::addColumn<qint64>("budget");
+    QTest::addColumn<int>("error");
+    QTest::newRow("disk full at once") << qint64(0) << ENOSPC;
+    QTest::newRow("cut inside the name") << qint64(10) << ENOSPC;
+    QTest::newRow("cut in the second block") << qint64(700) << ENOSPC;
+    QTest::newRow("device gone") << qint64(300) << EIO;
+}
+
+void TestSaveGame::failedWritesAreReported()
+{
+    QFETCH(qint64, budget);
+    QFETCH(int, error);
+    writeSample(savegame::MakeSampleParty(51));
+    TCharacterTable table = read();
+    table[2].Level = 99;
+    const TCharacterTable before = table;
+    TFileStream file(path(), TFileMode::OpenReadWrite);
+    FailingStream stream(file, budget, error);
+    try {
+        savegame::SaveParty(stream, table);
+        QFAIL("a cut-short write was reported as success");
+    } catch (const EWriteError &e) {
+        const QString message = e.what();
+        QVERIFY2(message.contains(QString::fromStdString(path())), e.what());
+        QVERIFY2(message.contains(QString::fromStdString(SystemErrorText(error))), e.what());
+    }
+    QVERIFY(table == before);
+}
+
+void TestSaveGame::failedFlushIsReported()
+{
+    writeSample(savegame::MakeSampleParty(52));
+    TCharacterTable table = read();
+    TFileStream file(path(), TFileMode::OpenReadWrite);
+    FailingStream stream(file, 1 << 30);
+    stream.failFlush = true;
+    QVERIFY_THROWS_EXCEPTION(EWriteError, savegame::SaveParty(stream, table));
+}
+
+void TestSaveGame::corruptedWriteFailsVerification()
+{
+    writeSample(savegame::MakeSampleParty(53));
+    TCharacterTable table = read();
+    TFileStream file(path(), TFileMode::OpenReadWrite);
+    FailingStream stream(file, 1 << 30);
+    stream.corruptWrites = true;
+    try {
+        savegame::SaveParty(stream, table);
+        QFAIL("corrupted save verified");
+    } catch (const EWriteError &e) {
+        QVERIFY2(QString(e.what()).contains("could not be verified"), e.what());
+    }
+}
+
+QTEST_GUILESS_MAIN(TestSaveGame)
+#include "tst_savegame.moc"
