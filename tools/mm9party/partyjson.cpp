@@ -1,0 +1,280 @@
+#include "partyjson.h"
+
+#include "cp1252.h"
+
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QJsonParseError>
+#include <QJsonValue>
+#include <QLocale>
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <string_view>
+#include <tuple>
+#include <type_traits>
+#include <utility>
+
+namespace partyjson {
+
+namespace {
+
+// A number field of the record, or an array of them, as JSON sees it.
+struct TFieldSpec {
+    const char *key;
+    std::size_t length; // 0 for a single number, else the array's length
+    std::uint32_t maximum;
+    const char *refusal; // why it cannot be edited; nullptr when it can
+    std::uint32_t (*get)(const TCharacter &, std::size_t);
+    void (*set)(TCharacter &, std::size_t, std::uint32_t);
+};
+
+template <auto Member>
+constexpr TFieldSpec Number(const char *key, std::uint32_t maximum, const char *refusal = nullptr)
+{
+    return {key, 0, maximum, refusal,
+            [](const TCharacter &c, std::size_t) -> std::uint32_t { return c.*Member; },
+            [](TCharacter &c, std::size_t, std::uint32_t value) { c.*Member = value; }};
+}
+
+template <auto Member>
+constexpr TFieldSpec Array(const char *key, std::uint32_t maximum, const char *refusal = nullptr)
+{
+    using TArray = std::remove_cvref_t<decltype(std::declval<TCharacter &>().*Member)>;
+    return {key, std::tuple_size_v<TArray>, maximum, refusal,
+            [](const TCharacter &c, std::size_t i) -> std::uint32_t { return (c.*Member)[i]; },
+            [](TCharacter &c, std::size_t i, std::uint32_t value) {
+                (c.*Member)[i] = static_cast<typename TArray::value_type>(value);
+            }};
+}
+
+constexpr const char *LayoutCounter =
+    "it is a layout counter of the savegame, which a save never writes";
+
+constexpr std::array Fields = {
+    Number<&TCharacter::Level>("Level", MaxNumber),
+    Number<&TCharacter::Experience>("Experience", MaxNumber),
+    Number<&TCharacter::HitPoints>("HitPoints", MaxNumber),
+    Number<&TCharacter::ClassIndex>("ClassIndex", MaxClassIndex),
+    Number<&TCharacter::SkillPoints>("SkillPoints", MaxNumber),
+    Array<&TCharacter::Stats>("Stats", MaxNumber),
+    Array<&TCharacter::PotionFlags>("PotionFlags", MaxPotionFlag),
+    Array<&TCharacter::Resistances>("Resistances", MaxNumber),
+    Array<&TCharacter::SkillLevels>("SkillLevels", MaxNumber),
+    Array<&TCharacter::SkillRanks>("SkillRanks", MaxRank),
+    Number<&TCharacter::SkillListCount>("SkillListCount", 0, LayoutCounter),
+    Array<&TCharacter::SlotMarkers>("SlotMarkers", 0, LayoutCounter),
+};
+
+// The name is shown but never written back, as in the editor.
+constexpr const char *NameRefusal = "the editor never changes a character's name";
+constexpr std::array<const char *, 2> NameKeys = {"Name", "NameBytes"};
+constexpr const char *IndexKey = "index";
+
+[[noreturn]] void fail(const QString &message) { throw EEditError(message.toStdString()); }
+
+QString characterPath(qsizetype position) { return QStringLiteral("characters[%1]").arg(position); }
+
+QString elementPath(const QString &path, std::size_t i) { return QStringLiteral("%1[%2]").arg(path).arg(i); }
+
+QString describe(const QJsonValue &value)
+{
+    switch (value.type()) {
+    case QJsonValue::Null: return QStringLiteral("null");
+    case QJsonValue::Bool: return value.toBool() ? QStringLiteral("true") : QStringLiteral("false");
+    case QJsonValue::Double: return QStringLiteral("a number");
+    case QJsonValue::String: return QStringLiteral("a string");
+    case QJsonValue::Array: return QStringLiteral("an array");
+    case QJsonValue::Object: return QStringLiteral("an object");
+    case QJsonValue::Undefined: break;
+    }
+    return QStringLiteral("nothing");
+}
+
+QString shortest(double number) { return QString::number(number, 'g', QLocale::FloatingPointShortest); }
+
+std::uint32_t wholeNumber(const QJsonValue &value, const QString &path, std::uint32_t maximum)
+{
+    if (!value.isDouble())
+        fail(QStringLiteral("%1: expected a whole number from 0 to %2, found %3")
+                 .arg(path).arg(maximum).arg(describe(value)));
+    const double number = value.toDouble();
+    if (number != std::floor(number))
+        fail(QStringLiteral("%1: %2 is not a whole number").arg(path, shortest(number)));
+    if (number < 0 || number > maximum)
+        fail(QStringLiteral("%1: %2 is out of range (0 to %3)").arg(path, shortest(number)).arg(maximum));
+    return static_cast<std::uint32_t>(number);
+}
+
+QString knownKeys()
+{
+    QStringList keys{QString::fromLatin1(IndexKey)};
+    for (const TFieldSpec &field : Fields)
+        if (!field.refusal)
+            keys << QString::fromLatin1(field.key);
+    return keys.join(QStringLiteral(", "));
+}
+
+// Line and column (both from 1) of a byte offset into UTF-8 text.
+std::pair<qsizetype, qsizetype> lineAndColumn(const QByteArray &text, qsizetype offset)
+{
+    offset = std::clamp<qsizetype>(offset, 0, text.size());
+    const QByteArray before = text.left(offset);
+    const qsizetype lineStart = before.lastIndexOf('\n') + 1;
+    return {before.count('\n') + 1, QString::fromUtf8(before.mid(lineStart)).size() + 1};
+}
+
+QJsonDocument parseDocument(const QByteArray &json)
+{
+    QJsonParseError error{};
+    QJsonDocument document = QJsonDocument::fromJson(json, &error);
+    if (error.error != QJsonParseError::NoError) {
+        const auto [line, column] = lineAndColumn(json, error.offset);
+        fail(QStringLiteral("line %1, column %2: %3").arg(line).arg(column).arg(error.errorString()));
+    }
+    return document;
+}
+
+void parseField(const QJsonValue &value, const QString &path, std::size_t character, std::size_t index,
+                TPartyEdits &edits)
+{
+    const TFieldSpec &field = Fields[index];
+    TFieldEdit edit{character, index, {}};
+    if (field.length == 0) {
+        edit.values.push_back(wholeNumber(value, path, field.maximum));
+    } else {
+        if (!value.isArray())
+            fail(QStringLiteral("%1: expected an array of %2 whole numbers, found %3")
+                     .arg(path).arg(field.length).arg(describe(value)));
+        const QJsonArray array = value.toArray();
+        if (static_cast<std::size_t>(array.size()) != field.length)
+            fail(QStringLiteral("%1: expected %2 values, found %3").arg(path).arg(field.length).arg(array.size()));
+        for (std::size_t i = 0; i < field.length; ++i)
+            edit.values.push_back(wholeNumber(array[static_cast<qsizetype>(i)], elementPath(path, i), field.maximum));
+    }
+    edits.push_back(std::move(edit));
+}
+
+void parseCharacter(const QJsonObject &object, const QString &path, std::size_t character, TPartyEdits &edits)
+{
+    for (auto it = object.begin(); it != object.end(); ++it) {
+        const QString key = it.key();
+        const QString fieldPath = path + QLatin1Char('.') + key;
+        if (key == QLatin1String(IndexKey))
+            continue;
+        if (std::find_if(NameKeys.begin(), NameKeys.end(),
+                         [&](const char *name) { return key == QLatin1String(name); }) != NameKeys.end())
+            fail(QStringLiteral("%1 cannot be changed: %2; leave it out (dump --editable prints only "
+                                "what can be changed)").arg(fieldPath, QLatin1String(NameRefusal)));
+        const auto field = std::find_if(Fields.begin(), Fields.end(),
+                                        [&](const TFieldSpec &f) { return key == QLatin1String(f.key); });
+        if (field == Fields.end())
+            fail(QStringLiteral("%1: unknown key \"%2\"; a character takes %3").arg(path, key, knownKeys()));
+        if (field->refusal)
+            fail(QStringLiteral("%1 cannot be changed: %2; leave it out (dump --editable prints only "
+                                "what can be changed)").arg(fieldPath, QLatin1String(field->refusal)));
+        parseField(it.value(), fieldPath, character,
+                   static_cast<std::size_t>(field - Fields.begin()), edits);
+    }
+}
+
+} // namespace
+
+QJsonDocument PartyToJson(const TCharacterTable &table, TDumpKeys keys)
+{
+    QJsonArray characters;
+    for (const TCharacter &c : table.entries) {
+        QJsonObject object;
+        if (keys == TDumpKeys::All) {
+            object.insert(QLatin1String("Name"), cp1252::DecodeName(c.Name));
+            const QByteArray raw(reinterpret_cast<const char *>(c.Name.data()), static_cast<qsizetype>(c.Name.size()));
+            object.insert(QLatin1String("NameBytes"), QString::fromLatin1(raw.toHex()));
+        }
+        for (const TFieldSpec &field : Fields) {
+            if (field.refusal && keys == TDumpKeys::EditableOnly)
+                continue;
+            if (field.length == 0) {
+                object.insert(QLatin1String(field.key), qint64(field.get(c, 0)));
+            } else {
+                QJsonArray values;
+                for (std::size_t i = 0; i < field.length; ++i)
+                    values.append(qint64(field.get(c, i)));
+                object.insert(QLatin1String(field.key), values);
+            }
+        }
+        characters.append(object);
+    }
+    return QJsonDocument(QJsonObject{{QLatin1String("characters"), characters}});
+}
+
+TPartyEdits ParseEdits(const QByteArray &json)
+{
+    const QJsonDocument document = parseDocument(json);
+    const QString shape = QStringLiteral("{\"characters\": [{...}, ...]}");
+    if (!document.isObject())
+        fail(QStringLiteral("the edits must be a JSON object of the form %1").arg(shape));
+    const QJsonObject top = document.object();
+    for (auto it = top.begin(); it != top.end(); ++it)
+        if (it.key() != QLatin1String("characters"))
+            fail(QStringLiteral("unknown key \"%1\" at the top level; the edits have the form %2").arg(it.key(), shape));
+    const QJsonValue list = top.value(QLatin1String("characters"));
+    if (!list.isArray())
+        fail(QStringLiteral("characters: expected an array of character objects, found %1").arg(describe(list)));
+    const QJsonArray characters = list.toArray();
+    if (characters.size() > qsizetype(CharacterCount))
+        fail(QStringLiteral("characters: %1 entries, but the party has %2 characters")
+                 .arg(characters.size()).arg(CharacterCount));
+
+    TPartyEdits edits;
+    std::array<qsizetype, CharacterCount> editedBy;
+    editedBy.fill(-1);
+    for (qsizetype position = 0; position < characters.size(); ++position) {
+        const QString path = characterPath(position);
+        if (!characters[position].isObject())
+            fail(QStringLiteral("%1: expected a character object, found %2").arg(path, describe(characters[position])));
+        const QJsonObject object = characters[position].toObject();
+        std::size_t character = static_cast<std::size_t>(position);
+        if (object.contains(QLatin1String(IndexKey)))
+            character = wholeNumber(object.value(QLatin1String(IndexKey)), path + QLatin1String(".index"),
+                                    CharacterCount - 1);
+        // Two entries for one record would make the result depend on their order.
+        if (editedBy[character] >= 0)
+            fail(QStringLiteral("%1: character %2 is already edited by %3")
+                     .arg(path).arg(character).arg(characterPath(editedBy[character])));
+        editedBy[character] = position;
+        parseCharacter(object, path, character, edits);
+    }
+    return edits;
+}
+
+void ApplyEdits(const TPartyEdits &edits, TCharacterTable &table)
+{
+    for (const TFieldEdit &edit : edits)
+        for (std::size_t i = 0; i < edit.values.size(); ++i)
+            Fields[edit.field].set(table[edit.character], i, edit.values[i]);
+}
+
+QStringList DescribeChanges(const TCharacterTable &before, const TCharacterTable &after)
+{
+    QStringList lines;
+    for (std::size_t k = 0; k < CharacterCount; ++k) {
+        for (const TFieldSpec &field : Fields) {
+            if (field.refusal)
+                continue;
+            const QString path = characterPath(qsizetype(k)) + QLatin1Char('.') + QLatin1String(field.key);
+            for (std::size_t i = 0; i < std::max<std::size_t>(field.length, 1); ++i) {
+                const std::uint32_t old = field.get(before[k], i);
+                const std::uint32_t now = field.get(after[k], i);
+                if (old != now)
+                    lines << QStringLiteral("%1: %2 -> %3")
+                                 .arg(field.length == 0 ? path : elementPath(path, i))
+                                 .arg(old)
+                                 .arg(now);
+            }
+        }
+    }
+    return lines;
+}
+
+} // namespace partyjson

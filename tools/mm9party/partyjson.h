@@ -1,0 +1,62 @@
+#pragma once
+// The party as JSON: the dump of the four records, and edits written in the
+// same shape, checked against the rules the editor's window enforces before
+// anything is written to a savegame.
+//
+// Shape: {"characters": [{"Level": 12, "Stats": [..6..], ...}, ...]}
+// A character object may carry "index" (0..3) to say which record it edits;
+// otherwise its position in the array says so.
+
+#include "party.h"
+
+#include <QByteArray>
+#include <QJsonDocument>
+#include <QStringList>
+
+#include <cstdint>
+#include <stdexcept>
+#include <vector>
+
+namespace partyjson {
+
+// Edits that cannot be applied. The message says where (a JSON path such as
+// characters[1].Stats[2], or a line and column) and what is wrong.
+class EEditError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// The window's limits: numbers are typed as signed 32-bit and negatives are
+// refused; class and rank are indexes into their vocabularies; a potion flag
+// is one byte.
+constexpr std::uint32_t MaxNumber = 2147483647;
+constexpr std::uint32_t MaxClassIndex = ClassNames.size() - 1;
+constexpr std::uint32_t MaxRank = RankNames.size() - 1;
+constexpr std::uint32_t MaxPotionFlag = 255;
+
+enum class TDumpKeys {
+    All,          // every field, read-only ones included
+    EditableOnly, // only what apply accepts, so the output can be edited and applied
+};
+
+QJsonDocument PartyToJson(const TCharacterTable &table, TDumpKeys keys = TDumpKeys::All);
+
+// One field of one record set to new values (one value for a single number).
+struct TFieldEdit {
+    std::size_t character = 0;
+    std::size_t field = 0; // position in the field table of partyjson.cpp
+    std::vector<std::uint32_t> values;
+};
+using TPartyEdits = std::vector<TFieldEdit>;
+
+// Parses and checks all of the edits; throws EEditError on the first fault.
+// Needs no savegame: every check depends on the edits alone.
+TPartyEdits ParseEdits(const QByteArray &json);
+
+// Stores checked edits into the records.
+void ApplyEdits(const TPartyEdits &edits, TCharacterTable &table);
+
+// One line per editable value that differs: "characters[0].Level: 12 -> 20".
+QStringList DescribeChanges(const TCharacterTable &before, const TCharacterTable &after);
+
+} // namespace partyjson
