@@ -92,7 +92,13 @@ QString describe(const QJsonValue &value)
     return QStringLiteral("nothing");
 }
 
-QString shortest(double number) { return QString::number(number, 'g', QLocale::FloatingPointShortest); }
+// As the user wrote it: 3000000000, not 3e+09.
+QString shortest(double number)
+{
+    if (number == std::floor(number) && std::fabs(number) < 1e18)
+        return QString::number(static_cast<qint64>(number));
+    return QString::number(number, 'g', QLocale::FloatingPointShortest);
+}
 
 std::uint32_t wholeNumber(const QJsonValue &value, const QString &path, std::uint32_t maximum)
 {

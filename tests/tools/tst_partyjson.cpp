@@ -1,0 +1,353 @@
+// The party as JSON: what dump prints for each field, and which edits apply
+// accepts or refuses, checked without any file.
+
+#include "partyjson.h"
+#include "samplesave.h"
+
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QtTest>
+
+#include <functional>
+
+using namespace partyjson;
+
+using TChange = std::function<void(TCharacterTable &)>;
+Q_DECLARE_METATYPE(TChange)
+
+namespace {
+
+QJsonObject dumpedCharacter(const TCharacterTable &table, int k, TDumpKeys keys = TDumpKeys::All)
+{
+    return PartyToJson(table, keys).object().value("characters").toArray().at(k).toObject();
+}
+
+QList<qint64> numbers(const QJsonValue &value)
+{
+    QList<qint64> out;
+    for (const QJsonValue &v : value.toArray())
+        out << v.toInteger(-1);
+    return out;
+}
+
+template <class T, std::size_t N>
+QList<qint64> numbers(const std::array<T, N> &values)
+{
+    return QList<qint64>(values.begin(), values.end());
+}
+
+std::array<std::uint8_t, NameLength> nameOf(const QByteArray &bytes)
+{
+    std::array<std::uint8_t, NameLength> name{};
+    std::copy_n(bytes.begin(), std::min<qsizetype>(bytes.size(), NameLength), name.begin());
+    return name;
+}
+
+QByteArray sampleName(int seedOfNoise)
+{
+    QByteArray bytes(NameLength, '\0');
+    for (int i = 0; i < bytes.size(); ++i)
+        bytes[i] = char((i * 37 + seedOfNoise) | 1);
+    return bytes;
+}
+
+} // namespace
+
+class TestPartyJson : public QObject {
+    Q_OBJECT
+
+private slots:
+    void dumpPutsEveryFieldUnderItsOwnKey();
+    void dumpEditableOnlyLeavesOutWhatApplyRefuses();
+    void nameIsDecodedAsWindows1252_data();
+    void nameIsDecodedAsWindows1252();
+    void editsFromADumpRestoreEveryEditableField();
+    void acceptedEdits_data();
+    void acceptedEdits();
+    void refusedEdits_data();
+    void refusedEdits();
+    void changesAreListedValueByValue();
+};
+
+// Every field gets a value no other field has, in a record other than the
+// first, so a swapped key, a misplaced element or a wrong record shows.
+void TestPartyJson::dumpPutsEveryFieldUnderItsOwnKey()
+{
+    TCharacterTable table;
+    TCharacter &c = table[2];
+    c.Name = nameOf(QByteArray("\xAB\xCD\xEF", 3));
+    c.Level = 1001;
+    c.Experience = 1002;
+    c.HitPoints = 1003;
+    c.ClassIndex = 1004;
+    c.SkillPoints = 1005;
+    for (std::size_t i = 0; i < StatCount; ++i) {
+        c.Stats[i] = 2000 + i;
+        c.PotionFlags[i] = std::uint8_t(10 + i);
+    }
+    for (std::size_t i = 0; i < ResistanceCount; ++i)
+        c.Resistances[i] = 3000 + i;
+    for (std::size_t i = 0; i < SkillCount; ++i) {
+        c.SkillLevels[i] = 4000 + i;
+        c.SkillRanks[i] = 5000 + i;
+    }
+    c.SkillListCount = 6000;
+    for (std::size_t i = 0; i < MarkerCount; ++i)
+        c.SlotMarkers[i] = 7000 + i;
+    c.SlotMarkers[15] = 4294967295u; // the largest u32 must come out exact
+
+    const QJsonObject json = dumpedCharacter(table, 2);
+    QCOMPARE(json.keys(), QStringList({"ClassIndex", "Experience", "HitPoints", "Level", "Name", "NameBytes",
+                                       "PotionFlags", "Resistances", "SkillLevels", "SkillListCount",
+                                       "SkillPoints", "SkillRanks", "SlotMarkers", "Stats"}));
+    QCOMPARE(json["Name"].toString(), QString::fromUtf8("\u00AB\u00CD\u00EF"));
+    QCOMPARE(json["NameBytes"].toString(), QString("abcdef") + QString("00").repeated(NameLength - 3));
+    QCOMPARE(json["Level"].toInteger(), 1001);
+    QCOMPARE(json["Experience"].toInteger(), 1002);
+    QCOMPARE(json["HitPoints"].toInteger(), 1003);
+    QCOMPARE(json["ClassIndex"].toInteger(), 1004);
+    QCOMPARE(json["SkillPoints"].toInteger(), 1005);
+    QCOMPARE(numbers(json["Stats"]), numbers(c.Stats));
+    QCOMPARE(numbers(json["PotionFlags"]), numbers(c.PotionFlags));
+    QCOMPARE(numbers(json["Resistances"]), numbers(c.Resistances));
+    QCOMPARE(numbers(json["SkillLevels"]), numbers(c.SkillLevels));
+    QCOMPARE(numbers(json["SkillRanks"]), numbers(c.SkillRanks));
+    QCOMPARE(json["SkillListCount"].toInteger(), 6000);
+    QCOMPARE(numbers(json["SlotMarkers"]), numbers(c.SlotMarkers));
+
+    // The printed text, not just Qt's reading of it, carries the exact value.
+    QVERIFY(PartyToJson(table).toJson().contains("4294967295"));
+    QCOMPARE(dumpedCharacter(table, 1)["Level"].toInteger(), 0);
+}
+
+void TestPartyJson::dumpEditableOnlyLeavesOutWhatApplyRefuses()
+{
+    const TCharacterTable table = savegame::MakeSampleParty(5).table;
+    for (int k = 0; k < int(CharacterCount); ++k) {
+        QJsonObject full = dumpedCharacter(table, k);
+        for (const char *key : {"Name", "NameBytes", "SkillListCount", "SlotMarkers"})
+            full.remove(key);
+        QCOMPARE(dumpedCharacter(table, k, TDumpKeys::EditableOnly), full);
+    }
+}
+
+void TestPartyJson::nameIsDecodedAsWindows1252_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QString>("name");
+
+    QTest::newRow("ASCII up to the zero, leftovers ignored")
+        << QByteArray("Sylvie\0\x93junk", 11) << QString("Sylvie");
+    QTest::newRow("Latin-1 letter") << QByteArray("L\xE9" "a") << QString::fromUtf8("Léa");
+    QTest::newRow("euro sign") << QByteArray("\x80") << QString(QChar(0x20AC));
+    QTest::newRow("curly quotes around trade mark")
+        << QByteArray("\x93\x99\x94") << QString::fromUtf8("“™”");
+    QTest::newRow("S caron and Y diaeresis") << QByteArray("\x8A\x9F") << QString::fromUtf8("ŠŸ");
+    QTest::newRow("undefined bytes keep their number")
+        << QByteArray("\x81\x8D\x8F\x90\x9D")
+        << QString::fromUtf16(u"\u0081\u008D\u008F\u0090\u009D");
+    QTest::newRow("no-break space and y diaeresis") << QByteArray("\xA0\xFF") << QString::fromUtf8("\u00A0ÿ");
+    QTest::newRow("empty name") << QByteArray("\0Zed", 4) << QString();
+    QTest::newRow("no zero byte: all 65 bytes") << QByteArray(NameLength, 'A') << QString(NameLength, 'A');
+}
+
+void TestPartyJson::nameIsDecodedAsWindows1252()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(QString, name);
+    TCharacterTable table;
+    table[0].Name = nameOf(bytes);
+    QCOMPARE(dumpedCharacter(table, 0)["Name"].toString(), name);
+}
+
+// The dump's editable values, applied to another party, make its editable
+// fields equal to the dumped party's and leave the rest alone.
+void TestPartyJson::editsFromADumpRestoreEveryEditableField()
+{
+    const TCharacterTable source = savegame::MakeSampleParty(1).table;
+    const TCharacterTable original = savegame::MakeSampleParty(2).table;
+    TCharacterTable target = original;
+    for (std::size_t k = 0; k < CharacterCount; ++k)
+        target[k].Name = nameOf(sampleName(int(k)));
+    const TCharacterTable named = target;
+
+    ApplyEdits(ParseEdits(PartyToJson(source, TDumpKeys::EditableOnly).toJson()), target);
+
+    for (std::size_t k = 0; k < CharacterCount; ++k) {
+        TCharacter expected = source[k];
+        expected.Name = named[k].Name;
+        expected.SkillListCount = original[k].SkillListCount;
+        expected.SlotMarkers = original[k].SlotMarkers;
+        QVERIFY2(target[k] == expected, qPrintable(QString("character %1").arg(k)));
+    }
+
+    // The same values once more change nothing.
+    TCharacterTable again = target;
+    ApplyEdits(ParseEdits(PartyToJson(target, TDumpKeys::EditableOnly).toJson()), again);
+    QVERIFY(again == target);
+}
+
+void TestPartyJson::acceptedEdits_data()
+{
+    QTest::addColumn<QByteArray>("json");
+    QTest::addColumn<TChange>("change");
+
+    QTest::newRow("no characters, no change") << QByteArray(R"({"characters": []})") << TChange([](auto &) {});
+    QTest::newRow("position picks the character")
+        << QByteArray(R"({"characters": [{}, {}, {"ClassIndex": 13}]})")
+        << TChange([](TCharacterTable &t) { t[2].ClassIndex = 13; });
+    QTest::newRow("index picks the character")
+        << QByteArray(R"({"characters": [{"index": 3, "HitPoints": 7}]})")
+        << TChange([](TCharacterTable &t) { t[3].HitPoints = 7; });
+    QTest::newRow("index and position side by side")
+        << QByteArray(R"({"characters": [{"index": 3, "Level": 1}, {"Level": 2}]})")
+        << TChange([](TCharacterTable &t) { t[3].Level = 1; t[1].Level = 2; });
+    QTest::newRow("top and bottom of the number range")
+        << QByteArray(R"({"characters": [{"Experience": 2147483647, "SkillPoints": 0}]})")
+        << TChange([](TCharacterTable &t) { t[0].Experience = 2147483647; t[0].SkillPoints = 0; });
+    QTest::newRow("whole number with a fraction part or an exponent")
+        << QByteArray(R"({"characters": [{"Level": 12.0, "HitPoints": 1e3}]})")
+        << TChange([](TCharacterTable &t) { t[0].Level = 12; t[0].HitPoints = 1000; });
+    QTest::newRow("every rank N/A")
+        << QByteArray(R"({"characters": [{"SkillRanks": [4,4,4,4,4,4,4,4,4,4,4,4,4,4,4,4,4,4,4,4,4,4,4]}]})")
+        << TChange([](TCharacterTable &t) { t[0].SkillRanks.fill(RankNotAvailable); });
+    QTest::newRow("potion flags are whole bytes")
+        << QByteArray(R"({"characters": [{"PotionFlags": [255, 0, 1, 0, 0, 128]}]})")
+        << TChange([](TCharacterTable &t) { t[0].PotionFlags = {255, 0, 1, 0, 0, 128}; });
+    QTest::newRow("resistances in their order")
+        << QByteArray(R"({"characters": [{"index": 1, "Resistances": [1, 2, 3, 4, 5]}]})")
+        << TChange([](TCharacterTable &t) { t[1].Resistances = {1, 2, 3, 4, 5}; });
+}
+
+void TestPartyJson::acceptedEdits()
+{
+    QFETCH(QByteArray, json);
+    QFETCH(TChange, change);
+    TCharacterTable expected = savegame::MakeSampleParty(3).table;
+    TCharacterTable table = expected;
+    change(expected);
+    ApplyEdits(ParseEdits(json), table);
+    QVERIFY(table == expected);
+}
+
+void TestPartyJson::refusedEdits_data()
+{
+    QTest::addColumn<QByteArray>("json");
+    QTest::addColumn<QString>("message");
+
+    const auto one = [](const char *fields) {
+        return QByteArray(R"({"characters": [{)") + fields + "}]}";
+    };
+
+    // Not JSON: the place is given as line and column, counted in characters.
+    QTest::newRow("JSON cut off")
+        << QByteArray("{\"characters\": [\n  {\"index\": 0},\n  {\"Level\": 1}")
+        << "line 3, column 15: ";
+    QTest::newRow("JSON stray comma after a non-ASCII key")
+        << QByteArray("{\"characters\": [\n  {\"L\xC3\xA9\": 1,,}]}")
+        << "line 2, column 13: ";
+    QTest::newRow("empty text") << QByteArray() << "line 1, column 1: ";
+
+    // Shape.
+    QTest::newRow("top level is an array") << QByteArray("[]") << "must be a JSON object";
+    QTest::newRow("unknown top-level key")
+        << QByteArray(R"({"characters": [], "party": 1})") << "unknown key \"party\" at the top level";
+    QTest::newRow("no characters") << QByteArray("{}") << "characters: expected an array of character objects";
+    QTest::newRow("characters is an object")
+        << QByteArray(R"({"characters": {}})") << "characters: expected an array";
+    QTest::newRow("five characters")
+        << QByteArray(R"({"characters": [{}, {}, {}, {}, {}]})") << "5 entries, but the party has 4";
+    QTest::newRow("character is a number") << QByteArray(R"({"characters": [{}, 1]})")
+                                           << "characters[1]: expected a character object, found a number";
+    QTest::newRow("unknown key") << one(R"("Lvl": 1)") << "characters[0]: unknown key \"Lvl\"";
+    QTest::newRow("key in the wrong case") << one(R"("level": 1)") << "unknown key \"level\"";
+
+    // Fields the editor never writes.
+    QTest::newRow("Name") << one(R"("Name": "Bob")") << "characters[0].Name cannot be changed";
+    QTest::newRow("NameBytes") << one(R"("NameBytes": "00")") << "characters[0].NameBytes cannot be changed";
+    QTest::newRow("SkillListCount") << one(R"("SkillListCount": 2)")
+                                    << "characters[0].SkillListCount cannot be changed";
+    QTest::newRow("SlotMarkers") << one(R"("SlotMarkers": [0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0])")
+                                 << "characters[0].SlotMarkers cannot be changed";
+
+    // Out of range, one of each kind.
+    QTest::newRow("plain number above 2147483647")
+        << one(R"("Level": 2147483648)") << "characters[0].Level: 2147483648 is out of range (0 to 2147483647)";
+    QTest::newRow("plain number negative") << one(R"("Experience": -1)") << "-1 is out of range";
+    QTest::newRow("u32 that the window cannot type") << one(R"("HitPoints": 4294967295)")
+                                                     << "4294967295 is out of range (0 to 2147483647)";
+    QTest::newRow("class 14") << one(R"("ClassIndex": 14)") << "ClassIndex: 14 is out of range (0 to 13)";
+    QTest::newRow("rank 5")
+        << one(R"("SkillRanks": [0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,5])")
+        << "characters[0].SkillRanks[22]: 5 is out of range (0 to 4)";
+    QTest::newRow("rank -1, the file's N/A")
+        << one(R"("SkillRanks": [-1,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0])")
+        << "SkillRanks[0]: -1 is out of range (0 to 4)";
+    QTest::newRow("potion flag 256") << one(R"("PotionFlags": [0, 0, 0, 256, 0, 0])")
+                                     << "PotionFlags[3]: 256 is out of range (0 to 255)";
+    QTest::newRow("stat element above range") << one(R"("Stats": [1, 2, 3, 4, 5, 3000000000])")
+                                              << "Stats[5]: 3000000000 is out of range";
+    QTest::newRow("fault in a later character")
+        << QByteArray(R"({"characters": [{"Level": 5}, {"SkillPoints": -3}]})")
+        << "characters[1].SkillPoints: -3 is out of range";
+
+    // Wrong types.
+    QTest::newRow("fraction") << one(R"("Level": 1.5)") << "characters[0].Level: 1.5 is not a whole number";
+    QTest::newRow("fraction in an array") << one(R"("Resistances": [0, 0, 0.25, 0, 0])")
+                                          << "Resistances[2]: 0.25 is not a whole number";
+    QTest::newRow("number as a string") << one(R"("Level": "12")")
+                                        << "Level: expected a whole number from 0 to 2147483647, found a string";
+    QTest::newRow("bool") << one(R"("ClassIndex": true)") << "ClassIndex: expected a whole number from 0 to 13, found true";
+    QTest::newRow("null") << one(R"("SkillPoints": null)") << "found null";
+    QTest::newRow("array for a number") << one(R"("Level": [1])") << "Level: expected a whole number";
+    QTest::newRow("number for an array") << one(R"("Stats": 50)")
+                                         << "characters[0].Stats: expected an array of 6 whole numbers, found a number";
+    QTest::newRow("string in an array") << one(R"("PotionFlags": [0, 0, 0, 0, 0, "1"])")
+                                        << "PotionFlags[5]: expected a whole number from 0 to 255, found a string";
+
+    // Wrong lengths.
+    QTest::newRow("five stats") << one(R"("Stats": [1, 2, 3, 4, 5])") << "Stats: expected 6 values, found 5";
+    QTest::newRow("24 skill levels")
+        << one(R"("SkillLevels": [0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0])")
+        << "SkillLevels: expected 23 values, found 24";
+    QTest::newRow("empty resistances") << one(R"("Resistances": [])") << "expected 5 values, found 0";
+
+    // Which character.
+    QTest::newRow("index 4") << one(R"("index": 4, "Level": 1)") << "characters[0].index: 4 is out of range (0 to 3)";
+    QTest::newRow("index -1") << one(R"("index": -1)") << "index: -1 is out of range";
+    QTest::newRow("index as a string") << one(R"("index": "1")") << "index: expected a whole number from 0 to 3";
+    QTest::newRow("index 1.5") << one(R"("index": 1.5)") << "index: 1.5 is not a whole number";
+    QTest::newRow("two entries for one character")
+        << QByteArray(R"({"characters": [{"index": 1, "Level": 1}, {"Level": 2}]})")
+        << "characters[1]: character 1 is already edited by characters[0]";
+}
+
+void TestPartyJson::refusedEdits()
+{
+    QFETCH(QByteArray, json);
+    QFETCH(QString, message);
+    try {
+        ParseEdits(json);
+        QFAIL("the edits were accepted");
+    } catch (const EEditError &error) {
+        const QString what = QString::fromUtf8(error.what());
+        QVERIFY2(what.contains(message), qPrintable("message: " + what));
+    }
+}
+
+void TestPartyJson::changesAreListedValueByValue()
+{
+    const TCharacterTable before = savegame::MakeSampleParty(4).table;
+    TCharacterTable after = before;
+    after[1].Level = before[1].Level + 1;
+    after[3].Stats[2] = before[3].Stats[2] + 5;
+    after[2].Name[0] ^= 0x20;         // never written, so never listed
+    after[0].SkillListCount += 1;     // a layout counter, likewise
+    QCOMPARE(DescribeChanges(before, after),
+             QStringList({QString("characters[1].Level: %1 -> %2").arg(before[1].Level).arg(after[1].Level),
+                          QString("characters[3].Stats[2]: %1 -> %2").arg(before[3].Stats[2]).arg(after[3].Stats[2])}));
+    QVERIFY(DescribeChanges(before, before).isEmpty());
+}
+
+QTEST_APPLESS_MAIN(TestPartyJson)
+#include "tst_partyjson.moc"
