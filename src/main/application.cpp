@@ -1,0 +1,17 @@
+#include "application.h"
+
+#include <QApplication>
+#include <QIcon>
+
+QString ApplicationTitle() { return QCoreApplication::applicationName(); }
+
+void InitApplication()
+{
+    // The title goes into the application name, not the display name: on
+    // X11 Qt appends a display name to every window caption, and the
+    // window's caption must stay exactly its own.
+    QCoreApplication::setApplicationName(QStringLiteral("Quorvel's Might & Magic Savegame Editor"));
+    QCoreApplication::setApplicationVersion(QStringLiteral("1.0.0.7"));
+    QGuiApplication::setDesktopFileName(QStringLiteral("mm9edit"));
+    QApplication::setWindowIcon(QIcon(QStringLiteral(":/MAINICON")));
+}

@@ -1,0 +1,15 @@
+#pragma once
+// How a failure reaches the user: a modal box with the failure's message.
+
+#include <QString>
+
+class QWidget;
+
+// The message as the box shows it: a message whose last character has a
+// code above 46 (the full stop) gains a full stop; every character outside
+// ASCII counts as above. An empty message stays empty.
+QString ErrorBoxText(const QString &message);
+
+// Shows the message, completed by ErrorBoxText, in a modal box captioned
+// with the application title, with the error icon and a single OK button.
+void ShowErrorBox(QWidget *parent, const QString &message);

@@ -1,0 +1,28 @@
+#include "groupbox.h"
+
+#include <QPainter>
+#include <qdrawutil.h>
+
+namespace {
+constexpr int CaptionLeft = 8;
+constexpr int CaptionPadding = 2;
+} // namespace
+
+TGroupBox::TGroupBox(const QString &caption, QWidget *parent) : QGroupBox(caption, parent) {}
+
+void TGroupBox::paintEvent(QPaintEvent * /*event*/)
+{
+    QPainter painter(this);
+    const QFontMetrics metrics = fontMetrics();
+    const QRect caption(CaptionLeft, 0,
+                        metrics.horizontalAdvance(title()) + 2 * CaptionPadding, metrics.height());
+
+    // An etched frame line, the classic look, in the style's own colours.
+    painter.save();
+    painter.setClipRegion(QRegion(rect()).subtracted(caption));
+    qDrawShadeRect(&painter, rect().adjusted(0, metrics.height() / 2, 0, 0), palette(), true);
+    painter.restore();
+
+    painter.setPen(palette().color(QPalette::WindowText));
+    painter.drawText(caption, Qt::AlignCenter | Qt::TextSingleLine, title());
+}

@@ -1,0 +1,8 @@
+#pragma once
+// For start-up measurements: with MM9_EXIT_AFTER_FIRST_PAINT set, the
+// program prints when its window's first frame was painted, and its peak
+// memory, then quits. Without the variable nothing is installed.
+
+class QWidget;
+
+void WatchFirstPaint(QWidget *window);
