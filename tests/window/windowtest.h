@@ -1,0 +1,64 @@
+#pragma once
+// Helpers shared by the window tests.
+
+#include "application.h"
+#include "main.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QMessageBox>
+#include <QTimer>
+#include <QWidget>
+
+#include <memory>
+
+// A window as start-up makes it, shown and active.
+inline std::unique_ptr<TForm1> ShownWindow()
+{
+    auto form = std::make_unique<TForm1>();
+    form->show();
+    QApplication::setActiveWindow(form.get());
+    return form;
+}
+
+// Watches for the modal error box while a command runs, notes what it
+// shows, and closes it with its OK button as a user would. A modal box runs
+// its own loop, so the watch is a timer polling for it.
+class TErrorBoxWatch : public QObject {
+public:
+    TErrorBoxWatch()
+    {
+        connect(&timer_, &QTimer::timeout, this, &TErrorBoxWatch::Poll);
+        timer_.start(5);
+    }
+
+    int count = 0;
+    QString title;
+    QString text;
+    QMessageBox::Icon icon = QMessageBox::NoIcon;
+    int buttons = 0;
+    bool okButton = false;
+    bool modal = false;
+
+private:
+    void Poll()
+    {
+        auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+        if (!box)
+            return;
+        ++count;
+        title = box->windowTitle();
+        text = box->text();
+        icon = box->icon();
+        buttons = static_cast<int>(box->buttons().size());
+        modal = box->isModal();
+        QAbstractButton *ok = box->button(QMessageBox::Ok);
+        okButton = ok != nullptr;
+        if (ok)
+            ok->click();
+        else
+            box->reject();
+    }
+
+    QTimer timer_;
+};
