@@ -13,5 +13,9 @@ void InitApplication()
     QCoreApplication::setApplicationName(QStringLiteral("Quorvel's Might & Magic Savegame Editor"));
     QCoreApplication::setApplicationVersion(QStringLiteral("1.0.0.7"));
     QGuiApplication::setDesktopFileName(QStringLiteral("mm9edit"));
+    // The menu bar belongs in the window, as designed, even on desktops
+    // with a global menu; not asking for one also spares a D-Bus probe
+    // before the first paint.
+    QCoreApplication::setAttribute(Qt::AA_DontUseNativeMenuBar);
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/MAINICON")));
 }

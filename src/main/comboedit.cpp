@@ -1,6 +1,7 @@
 #include "comboedit.h"
 
 #include <QComboBox>
+#include <QCompleter>
 #include <QKeyEvent>
 
 #include <limits>
@@ -40,10 +41,14 @@ bool TComboEdit::Complete(const QString &typed)
 
 void MakeCompletingComboBox(QComboBox *box)
 {
-    box->setLineEdit(new TComboEdit(box)); // also makes the box editable
-    // setLineEdit installs a whole-text completer of its own, which also
-    // makes Return pick items case-insensitively; completion is ours.
-    box->setCompleter(nullptr);
+    // setLineEdit gives an edit without a completer a whole-text completer
+    // over the item list (which also makes Return pick items regardless of
+    // case). Completion is ours: the edit arrives with a bare placeholder,
+    // so none is built, and dropping it deletes it (the edit owns it).
+    auto *edit = new TComboEdit(box);
+    edit->setCompleter(new QCompleter(edit));
+    box->setLineEdit(edit); // also makes the box editable
+    edit->setCompleter(nullptr);
     box->setInsertPolicy(QComboBox::NoInsert);
     box->setMaxVisibleItems(8);
 }
