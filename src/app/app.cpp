@@ -10,7 +10,7 @@
 
 int main(int argc, char *argv[])
 {
-    QApplication application(argc, argv);
+    TApplication application(argc, argv);
     InitApplication();
     const auto window = std::make_unique<TForm1>();
     Form1 = window.get();

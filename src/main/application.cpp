@@ -1,7 +1,11 @@
 #include "application.h"
 
+#include "errorbox.h"
+
 #include <QApplication>
 #include <QIcon>
+
+#include <exception>
 
 QString ApplicationTitle() { return QCoreApplication::applicationName(); }
 
@@ -18,4 +22,18 @@ void InitApplication()
     // before the first paint.
     QCoreApplication::setAttribute(Qt::AA_DontUseNativeMenuBar);
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/MAINICON")));
+}
+
+TApplication::TApplication(int &argc, char **argv) : QApplication(argc, argv) {}
+
+bool TApplication::notify(QObject *receiver, QEvent *event)
+{
+    try {
+        return QApplication::notify(receiver, event);
+    } catch (const std::exception &failure) {
+        ShowErrorBox(activeWindow(), QString::fromUtf8(failure.what()));
+    } catch (...) {
+        ShowErrorBox(activeWindow(), QString());
+    }
+    return false;
 }

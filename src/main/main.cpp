@@ -2,11 +2,16 @@
 
 #include "comboedit.h"
 #include "errorbox.h"
+#include "filestream.h"
 #include "groupbox.h"
 #include "opendialog.h"
+#include "party.h"
+#include "savegame.h"
 #include "tabcontrol.h"
 
 #include <QAction>
+#include <QApplication>
+#include <QFile>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
@@ -342,7 +347,9 @@ void TForm1::SetKeyboardOrder()
 
 void TForm1::ConnectHandlers()
 {
-    // Open, Save and Quit are not wired yet.
+    connect(Open1, &QAction::triggered, this, [this] { Guarded([this] { Open1Click(Open1); }); });
+    connect(Save1, &QAction::triggered, this, [this] { Guarded([this] { Save1Click(Save1); }); });
+    connect(Quit1, &QAction::triggered, this, [this] { Guarded([this] { Quit1Click(Quit1); }); });
     connect(TabControl1, &QTabBar::currentChanged, this,
             [this] { Guarded([this] { TabControl1Change(TabControl1); }); });
     connect(Update1, &QAction::triggered, this,
@@ -356,18 +363,60 @@ void TForm1::ShowFailure(const std::exception &failure) noexcept
     ShowErrorBox(this, QString::fromUtf8(failure.what()));
 }
 
-void TForm1::Open1Click(QObject * /*Sender*/) {}
+namespace {
 
-void TForm1::ProcessSaveGame() {}
+// Puts a command's stream into SaveStream for one walk and closes the file
+// when the command ends, also when the walk fails: the file is closed before
+// the error box shows, so the user can go straight to it.
+class TSaveStreamScope {
+public:
+    TSaveStreamScope(std::unique_ptr<TStream> &slot, const QString &fileName, TFileMode mode)
+        : slot_(slot)
+    {
+        slot_ = std::make_unique<TFileStream>(QFile::encodeName(fileName).toStdString(), mode);
+    }
+    ~TSaveStreamScope() { slot_.reset(); }
+    TSaveStreamScope(const TSaveStreamScope &) = delete;
+    TSaveStreamScope &operator=(const TSaveStreamScope &) = delete;
+
+private:
+    std::unique_ptr<TStream> &slot_;
+};
+
+} // namespace
+
+void TForm1::Open1Click(QObject * /*Sender*/)
+{
+    OpenDialog1->Filter = QStringLiteral("MM9 savegames (*.hdr)|*.HDR");
+    OpenDialog1->Options = TOpenDialog::ofFileMustExist;
+    // A cancelled dialog reads nothing, not even the file chosen before:
+    // re-reading it would silently drop edits stored but not yet saved.
+    if (!OpenDialog1->Execute() || OpenDialog1->FileName.isEmpty())
+        return;
+    TSaveStreamScope stream(SaveStream, OpenDialog1->FileName, TFileMode::OpenRead);
+    ProcessSaveGame();
+}
+
+void TForm1::ProcessSaveGame()
+{
+    savegame::ReadParty(*SaveStream, Characters);
+    TabUpdate();
+}
 
 void TForm1::TabControl1Change(QObject * /*Sender*/) { TabUpdate(); }
 
-void TForm1::Save1Click(QObject * /*Sender*/) {}
+void TForm1::Save1Click(QObject * /*Sender*/)
+{
+    if (OpenDialog1->FileName.isEmpty())
+        return;
+    TSaveStreamScope stream(SaveStream, OpenDialog1->FileName, TFileMode::OpenReadWrite);
+    WriteSaveGame();
+}
 
-void TForm1::WriteSaveGame() {}
+void TForm1::WriteSaveGame() { savegame::SaveParty(*SaveStream, Characters); }
 
 void TForm1::Restore1Click(QObject * /*Sender*/) { TabUpdate(); }
 
 void TForm1::Update1Click(QObject * /*Sender*/) { ValueUpdate(); }
 
-void TForm1::Quit1Click(QObject * /*Sender*/) {}
+void TForm1::Quit1Click(QObject * /*Sender*/) { QCoreApplication::quit(); }

@@ -5,6 +5,7 @@
 #include <QMainWindow>
 
 #include <exception>
+#include <memory>
 #include <utility>
 
 class QAction;
@@ -16,6 +17,7 @@ class QLineEdit;
 class QMenu;
 class QMenuBar;
 class TOpenDialog;
+class TStream;
 class TTabControl;
 
 class TForm1 : public QMainWindow {
@@ -171,6 +173,10 @@ public:
     QLineEdit *Edit_Accuracy;
     QLineEdit *Edit_Speed;
     QLineEdit *Edit_Luck;
+
+    // The current savegame's stream, open only while one Open or Save walk
+    // runs; the command that opens it closes it on every path.
+    std::unique_ptr<TStream> SaveStream;
 
 private:
     void CreateComponents();
