@@ -10,6 +10,7 @@
 #include <QTimer>
 #include <QWidget>
 
+#include <functional>
 #include <memory>
 
 // A window as start-up makes it, shown and active.
@@ -39,6 +40,8 @@ public:
     int buttons = 0;
     bool okButton = false;
     bool modal = false;
+    // Runs while the box is up, before OK is pressed.
+    std::function<void()> whileShown;
 
 private:
     void Poll()
@@ -52,6 +55,8 @@ private:
         icon = box->icon();
         buttons = static_cast<int>(box->buttons().size());
         modal = box->isModal();
+        if (whileShown)
+            whileShown();
         QAbstractButton *ok = box->button(QMessageBox::Ok);
         okButton = ok != nullptr;
         if (ok)

@@ -1,0 +1,390 @@
+// File > Open, File > Save and Quit, driven through the real dialog and the
+// real error box, on savegames made by the sample builder.
+
+#include "windowtest.h"
+
+#include "failures.h"
+#include "filestream.h"
+#include "opendialog.h"
+#include "party.h"
+#include "samplesave.h"
+#include "tabcontrol.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QFile>
+#include <QFileDialog>
+#include <QFileSystemModel>
+#include <QLineEdit>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <sys/stat.h>
+
+namespace {
+
+using Bytes = std::vector<std::uint8_t>;
+constexpr std::uint32_t Seed = 17;
+
+QByteArray toQByteArray(const Bytes &bytes)
+{
+    return QByteArray(reinterpret_cast<const char *>(bytes.data()), qsizetype(bytes.size()));
+}
+
+void writeFile(const QString &path, const QByteArray &bytes)
+{
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write(bytes);
+}
+
+QByteArray readFile(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// Answers the open-file dialog as a user would: with a file, or with Cancel.
+class TDialogWatch : public QObject {
+public:
+    explicit TDialogWatch(QString answer) : answer_(std::move(answer))
+    {
+        connect(&timer_, &QTimer::timeout, this, &TDialogWatch::Poll);
+        timer_.start(5);
+    }
+    int count = 0;
+    QString shownWith; // the file the dialog offered when it came up
+    std::function<void(QFileDialog *)> whileShown;
+
+private:
+    void Poll()
+    {
+        auto *dialog = qobject_cast<QFileDialog *>(QApplication::activeModalWidget());
+        if (!dialog)
+            return;
+        ++count;
+        const QStringList selected = dialog->selectedFiles();
+        shownWith = selected.isEmpty() ? QString() : selected.front();
+        if (whileShown)
+            whileShown(dialog);
+        if (answer_.isEmpty()) {
+            dialog->reject();
+        } else {
+            dialog->selectFile(answer_);
+            static_cast<QDialog *>(dialog)->accept(); // what the Open button does
+        }
+    }
+    QString answer_;
+    QTimer timer_;
+};
+
+// Another program that keeps the file open until it is told to stop.
+class THolder {
+public:
+    explicit THolder(const QString &path)
+    {
+        process_.start("sh", {"-c", "exec 3<\"$0\"; echo held; read line", path});
+        process_.waitForReadyRead(5000);
+    }
+    ~THolder() { Release(); }
+    void Release()
+    {
+        if (process_.state() == QProcess::NotRunning)
+            return;
+        process_.closeWriteChannel();
+        process_.waitForFinished(5000);
+    }
+
+private:
+    QProcess process_;
+};
+
+} // namespace
+
+class TestCommands : public QObject {
+    Q_OBJECT
+private slots:
+    void init();
+    void cleanup();
+
+    void saveBeforeAnyOpenDoesNothing();
+    void cancelOnTheFirstOpenDoesNothing();
+    void cancelAfterAnOpenReadsNothing();
+    void dialogListsSavegamesInAnyLetterCase();
+    void openUpdateSaveWritesOnlyStoredFields();
+    void readOnlyFileOpensButDoesNotSave();
+    void fileHeldByAnotherProgramIsRefused();
+    void failedOpenKeepsWindowAndRecords();
+    void fileIsClosedBeforeTheErrorBoxShows();
+    void failureOutsideAHandlerReachesTheBox();
+    void quitEndsAtOnce_data();
+    void quitEndsAtOnce();
+
+private:
+    void open(const QString &path);
+    QString savePath() const { return dir_->filePath("party.hdr"); }
+
+    std::unique_ptr<QTemporaryDir> dir_;
+    std::unique_ptr<TForm1> form_;
+    savegame::TSampleParty party_;
+};
+
+void TestCommands::init()
+{
+    Characters = TCharacterTable{};
+    dir_ = std::make_unique<QTemporaryDir>();
+    party_ = savegame::MakeSampleParty(Seed);
+    writeFile(savePath(), toQByteArray(savegame::BuildSaveImage(party_, Seed)));
+    form_ = ShownWindow();
+}
+
+void TestCommands::cleanup()
+{
+    form_.reset();
+    Characters = TCharacterTable{};
+}
+
+void TestCommands::open(const QString &path)
+{
+    TDialogWatch dialog(path);
+    form_->Open1->trigger();
+    QCOMPARE(dialog.count, 1);
+}
+
+void TestCommands::saveBeforeAnyOpenDoesNothing()
+{
+    TErrorBoxWatch box;
+    TDialogWatch dialog(QString{});
+    form_->Save1->trigger();
+    QCOMPARE(box.count, 0);
+    QCOMPARE(dialog.count, 0);
+    QVERIFY(Characters == TCharacterTable{});
+}
+
+void TestCommands::cancelOnTheFirstOpenDoesNothing()
+{
+    TErrorBoxWatch box;
+    open(QString{});
+    QCOMPARE(box.count, 0);
+    QVERIFY(Characters == TCharacterTable{});
+    QCOMPARE(form_->Edit_Level->text(), QString());
+    QCOMPARE(form_->ComboBox_Class->currentText(), "Class");
+    QVERIFY(form_->OpenDialog1->FileName.isEmpty());
+}
+
+// Re-reading the earlier file on Cancel would throw away stored edits.
+void TestCommands::cancelAfterAnOpenReadsNothing()
+{
+    open(savePath());
+    form_->Edit_Level->setText("33");
+    form_->Update1->trigger();
+
+    TDialogWatch dialog(QString{});
+    form_->Open1->trigger();
+    QCOMPARE(dialog.shownWith, savePath()); // the dialog comes up on the current file
+    QCOMPARE(Characters[0].Level, 33u);
+    QCOMPARE(form_->Edit_Level->text(), "33");
+    QCOMPARE(form_->OpenDialog1->FileName, savePath());
+
+    form_->Save1->trigger(); // still addresses the same file
+    TCharacterTable expected = party_.table;
+    expected[0].Level = 33;
+    auto edited = party_;
+    edited.table = expected;
+    QCOMPARE(readFile(savePath()), toQByteArray(savegame::BuildSaveImage(edited, Seed)));
+}
+
+void TestCommands::dialogListsSavegamesInAnyLetterCase()
+{
+    for (const char *name : {"a.HDR", "b.Hdr", "c.hdr", "d.txt", "e.hdr.bak"})
+        writeFile(dir_->filePath(name), "x");
+    QStringList listed;
+    TDialogWatch dialog(QString{});
+    dialog.whileShown = [&](QFileDialog *shown) {
+        shown->setDirectory(dir_->path());
+        auto *model = shown->findChild<QFileSystemModel *>();
+        QVERIFY(model);
+        const QModelIndex root = model->index(dir_->path());
+        // The model lists the directory in the background.
+        QVERIFY(QTest::qWaitFor([&] { return model->rowCount(root) >= 3; }, 3000));
+        for (int row = 0; row < model->rowCount(root); ++row) {
+            const QModelIndex index = model->index(row, 0, root);
+            if (model->flags(index).testFlag(Qt::ItemIsEnabled))
+                listed << index.data().toString();
+        }
+    };
+    form_->Open1->trigger();
+    listed.sort();
+    QCOMPARE(listed, QStringList({"a.HDR", "b.Hdr", "c.hdr", "party.hdr"}));
+}
+
+void TestCommands::openUpdateSaveWritesOnlyStoredFields()
+{
+    open(savePath());
+    QCOMPARE(form_->Edit_Level->text(), QString::number(party_.table[0].Level));
+
+    form_->TabControl1->setCurrentIndex(1);
+    form_->Edit_Level->setText("77");
+    form_->Edit_HP->setText("$7B");
+    form_->ComboBox_Spear->setCurrentText("N/A");
+    form_->Update1->trigger();
+    form_->Edit_XP->setText("999999"); // typed, never stored
+    TErrorBoxWatch box;
+    form_->Save1->trigger();
+    QCOMPARE(box.count, 0);
+
+    auto expected = party_;
+    expected.table[1].Level = 77;
+    expected.table[1].HitPoints = 123;
+    expected.table[1].skillRank(TSkill::Spear) = RankNotAvailable;
+    QCOMPARE(readFile(savePath()), toQByteArray(savegame::BuildSaveImage(expected, Seed)));
+    QCOMPARE(form_->Edit_XP->text(), "999999"); // Save refreshes nothing
+}
+
+// Whoever took the write bits off meant it, root included.
+void TestCommands::readOnlyFileOpensButDoesNotSave()
+{
+    const QByteArray original = readFile(savePath());
+    QCOMPARE(chmod(QFile::encodeName(savePath()), 0444), 0);
+    open(savePath());
+    QCOMPARE(Characters[2].Level, party_.table[2].Level);
+    form_->Edit_Level->setText("5");
+    form_->Update1->trigger();
+    const TCharacterTable stored = Characters;
+
+    TErrorBoxWatch box;
+    form_->Save1->trigger();
+    QCOMPARE(box.count, 1);
+    QCOMPARE(box.text, "Cannot open file " + savePath() + ".");
+    QCOMPARE(readFile(savePath()), original);
+    QVERIFY(Characters == stored); // kept for a retry
+
+    QCOMPARE(chmod(QFile::encodeName(savePath()), 0644), 0);
+    form_->Save1->trigger();
+    QCOMPARE(box.count, 1);
+    QVERIFY(readFile(savePath()) != original);
+}
+
+void TestCommands::fileHeldByAnotherProgramIsRefused()
+{
+    {
+        TFileStream probe(QFile::encodeName(savePath()).toStdString(), TFileMode::OpenRead);
+        if (!probe.HasLease())
+            QSKIP("no lease on this file system: only other editors are kept out");
+    }
+    THolder holder(savePath());
+    TErrorBoxWatch box;
+    open(savePath());
+    QCOMPARE(box.count, 1);
+    QCOMPARE(box.text, "Cannot open file " + savePath() + ".");
+    QVERIFY(Characters == TCharacterTable{});
+    form_->Save1->trigger();
+    QCOMPARE(box.count, 2);
+    QCOMPARE(box.text, "Cannot open file " + savePath() + ".");
+
+    holder.Release();
+    open(savePath());
+    form_->Save1->trigger();
+    QCOMPARE(box.count, 2);
+    QVERIFY(Characters == party_.table);
+}
+
+void TestCommands::failedOpenKeepsWindowAndRecords()
+{
+    open(savePath());
+    form_->TabControl1->setCurrentIndex(3);
+    const TCharacterTable before = Characters;
+    const QString shownLevel = form_->Edit_Level->text();
+
+    const QString shortFile = dir_->filePath("short.hdr");
+    writeFile(shortFile, readFile(savePath()).left(120088 + 1000));
+    TErrorBoxWatch box;
+    open(shortFile);
+    QCOMPARE(box.count, 1);
+    QVERIFY2(box.text.contains("is not a complete savegame"), qPrintable(box.text));
+    QVERIFY(box.text.contains(shortFile));
+    QVERIFY(Characters == before);
+    QCOMPARE(form_->Edit_Level->text(), shownLevel);
+    QCOMPARE(form_->OpenDialog1->FileName, shortFile); // the failed file is now current
+
+    const QByteArray shortBytes = readFile(shortFile);
+    form_->Save1->trigger(); // refused before a byte is written
+    QCOMPARE(box.count, 2);
+    QCOMPARE(readFile(shortFile), shortBytes);
+}
+
+void TestCommands::fileIsClosedBeforeTheErrorBoxShows()
+{
+    const QString shortFile = dir_->filePath("short.hdr");
+    writeFile(shortFile, QByteArray(5000, 'x'));
+    bool reopened = false;
+    TErrorBoxWatch box;
+    box.whileShown = [&] {
+        try {
+            TFileStream again(QFile::encodeName(shortFile).toStdString(), TFileMode::OpenReadWrite);
+            reopened = true;
+        } catch (const EFOpenError &) {
+        }
+    };
+    open(shortFile);
+    QCOMPARE(box.count, 1);
+    QVERIFY(reopened);
+}
+
+namespace {
+class TThrowingObject : public QObject {
+public:
+    bool event(QEvent *event) override
+    {
+        if (event->type() == QEvent::User)
+            throw ERangeError();
+        return QObject::event(event);
+    }
+};
+} // namespace
+
+void TestCommands::failureOutsideAHandlerReachesTheBox()
+{
+    TThrowingObject object;
+    TErrorBoxWatch box;
+    QEvent event(QEvent::User);
+    QCoreApplication::sendEvent(&object, &event);
+    QCOMPARE(box.count, 1);
+    QCOMPARE(box.text, "Range check error.");
+}
+
+void TestCommands::quitEndsAtOnce_data()
+{
+    QTest::addColumn<bool>("byMenu");
+    QTest::newRow("File > Quit") << true;
+    QTest::newRow("closing the window") << false;
+}
+
+void TestCommands::quitEndsAtOnce()
+{
+    QFETCH(bool, byMenu);
+    open(savePath());
+    form_->Edit_Level->setText("1"); // unsaved, unstored: no question is asked
+    form_->Update1->trigger();
+    TErrorBoxWatch box;
+    QTimer::singleShot(0, form_.get(), [&] {
+        if (byMenu)
+            form_->Quit1->trigger();
+        else
+            form_->close();
+    });
+    QTimer::singleShot(3000, [] { QCoreApplication::exit(1); });
+    QCOMPARE(QApplication::exec(), 0);
+    QCOMPARE(box.count, 0);
+}
+
+int main(int argc, char **argv)
+{
+    TApplication application(argc, argv);
+    InitApplication();
+    TestCommands test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "tst_commands.moc"
