@@ -7,6 +7,7 @@
 #include "main.h"
 #include "tabcontrol.h"
 
+#include "cp1252.h"
 #include "failures.h"
 #include "numbers.h"
 #include "party.h"
@@ -146,26 +147,10 @@ constexpr std::array<TBindingRow, 69> Bindings = {{
     RankRow(&F::ComboBox_Meditation, SkillRank<TSkill::Meditation>),
 }};
 
-// Windows-1252 bytes 0x80..0x9F; every other byte is the Latin-1 code point
-// of the same value. The five unassigned bytes stay as C1 controls, one
-// character each, so the name keeps one character per byte.
-constexpr std::array<char16_t, 32> Windows1252High = {
-    u'\u20AC', u'\u0081', u'\u201A', u'\u0192', u'\u201E', u'\u2026', u'\u2020', u'\u2021',
-    u'\u02C6', u'\u2030', u'\u0160', u'\u2039', u'\u0152', u'\u008D', u'\u017D', u'\u008F',
-    u'\u0090', u'\u2018', u'\u2019', u'\u201C', u'\u201D', u'\u2022', u'\u2013', u'\u2014',
-    u'\u02DC', u'\u2122', u'\u0161', u'\u203A', u'\u0153', u'\u009D', u'\u017E', u'\u0178'};
-
 // The name bytes up to the first zero, or all of them when none is zero.
 QString NameText(const std::array<std::uint8_t, NameLength> &name)
 {
-    QString text;
-    for (const std::uint8_t byte : name) {
-        if (byte == 0)
-            break;
-        text += QChar(byte >= 0x80 && byte <= 0x9F ? Windows1252High[byte - 0x80]
-                                                    : static_cast<char16_t>(byte));
-    }
-    return text;
+    return QString::fromStdU16String(cp1252::DecodeName(name));
 }
 
 // The selected tab's record, looked up afresh for every row.

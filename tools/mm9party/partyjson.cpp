@@ -193,7 +193,7 @@ QJsonDocument PartyToJson(const TCharacterTable &table, TDumpKeys keys)
     for (const TCharacter &c : table.entries) {
         QJsonObject object;
         if (keys == TDumpKeys::All) {
-            object.insert(QLatin1String("Name"), cp1252::DecodeName(c.Name));
+            object.insert(QLatin1String("Name"), QString::fromStdU16String(cp1252::DecodeName(c.Name)));
             const QByteArray raw(reinterpret_cast<const char *>(c.Name.data()), static_cast<qsizetype>(c.Name.size()));
             object.insert(QLatin1String("NameBytes"), QString::fromLatin1(raw.toHex()));
         }

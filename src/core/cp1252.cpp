@@ -24,13 +24,13 @@ char16_t ToUnicode(std::uint8_t byte)
     return byte;
 }
 
-QString DecodeName(std::span<const std::uint8_t> bytes)
+std::u16string DecodeName(std::span<const std::uint8_t> bytes)
 {
     const auto end = std::find(bytes.begin(), bytes.end(), std::uint8_t{0});
-    QString text;
-    text.reserve(static_cast<qsizetype>(end - bytes.begin()));
+    std::u16string text;
+    text.reserve(static_cast<std::size_t>(end - bytes.begin()));
     for (auto it = bytes.begin(); it != end; ++it)
-        text.append(QChar(ToUnicode(*it)));
+        text.push_back(ToUnicode(*it));
     return text;
 }
 
