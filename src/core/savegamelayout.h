@@ -103,13 +103,12 @@ private:
 // Largest field of a block, for visitors' scratch buffers.
 constexpr std::size_t MaxFieldWidth = std::max<std::size_t>(NameLength, MarkerCount * NumberWidth);
 
-// 28 x A as a skip. A is signed; its product must stay in 32 bits. A negative
-// A would send the walk backwards into fields it has already passed, so it
-// is refused as corrupt data.
-inline std::int32_t EntryListLength(const TCounterBuffers &counters)
+// count x width as a skip. The count is taken as a signed number and the
+// product must stay in 32 bits. A negative count would send the walk
+// backwards into fields it has already passed, so it is refused as corrupt.
+inline std::int32_t CheckedListLength(std::int32_t count, std::int32_t width)
 {
-    const auto a = static_cast<std::int32_t>(DecodeLE32(counters.first.data()));
-    const std::int64_t product = std::int64_t(a) * EntryWidth;
+    const std::int64_t product = std::int64_t(count) * width;
     if (product > std::numeric_limits<std::int32_t>::max() ||
         product < std::numeric_limits<std::int32_t>::min())
         throw EIntOverflow();
@@ -118,16 +117,17 @@ inline std::int32_t EntryListLength(const TCounterBuffers &counters)
     return static_cast<std::int32_t>(product);
 }
 
-// 30 x B as a skip. B is held unsigned but checked as a signed number.
+// 28 x A, A being the first four bytes of the first counter field.
+inline std::int32_t EntryListLength(const TCounterBuffers &counters)
+{
+    return CheckedListLength(static_cast<std::int32_t>(DecodeLE32(counters.first.data())),
+                             EntryWidth);
+}
+
+// 30 x B. B is held unsigned but checked as a signed number.
 inline std::int32_t SkillListLength(std::uint32_t b)
 {
-    const std::int64_t product = std::int64_t(static_cast<std::int32_t>(b)) * SkillListEntryWidth;
-    if (product > std::numeric_limits<std::int32_t>::max() ||
-        product < std::numeric_limits<std::int32_t>::min())
-        throw EIntOverflow();
-    if (product < 0)
-        throw ERangeError();
-    return static_cast<std::int32_t>(product);
+    return CheckedListLength(static_cast<std::int32_t>(b), SkillListEntryWidth);
 }
 
 // 30 x M, where M counts the marker words that are exactly 1.
