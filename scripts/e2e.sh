@@ -74,7 +74,13 @@ if kill -0 "$editor_pid" 2>/dev/null; then
   echo "FAIL: the editor did not quit" >&2
   exit 1
 fi
-wait "$editor_pid" || { echo "FAIL: the editor exited with $?" >&2; exit 1; }
+status=0
+wait "$editor_pid" || status=$?
+if ((status != 0)); then
+  echo "FAIL: the editor exited with $status" >&2
+  cat "$work/editor.log" >&2
+  exit 1
+fi
 editor_pid=
 
 "$party" dump "$work/party.hdr" >"$work/after.json"
