@@ -81,12 +81,18 @@ TCharacter sampleCharacter(std::size_t index, Random &random)
         c.SkillRanks[s] = available ? between(random, 0, 3) : RankNotAvailable;
         c.SkillLevels[s] = available ? between(random, 1, 20) : 0;
     }
-    // Different layouts in every block: B and the marker words.
-    c.SkillListCount = static_cast<std::uint32_t>(index * 2 + between(random, 0, 2));
-    for (std::uint32_t &marker : c.SlotMarkers) {
-        const std::uint32_t pick = between(random, 0, 5);
-        marker = pick == 0 ? 1 : pick == 1 ? 2 : pick == 2 ? 0xFFFFFFFFu : 0;
-    }
+    // A different layout in every block: B grows with the index, and block
+    // k has k + 1 marker words equal to 1 among words that count for nothing.
+    c.SkillListCount = static_cast<std::uint32_t>(3 * index + between(random, 0, 2));
+    constexpr std::array<std::uint32_t, 4> uncounted = {0, 2, 257, 0xFFFFFFFFu};
+    for (std::uint32_t &marker : c.SlotMarkers)
+        marker = uncounted[between(random, 0, 3)];
+    std::array<std::size_t, MarkerCount> slots{};
+    for (std::size_t i = 0; i < MarkerCount; ++i)
+        slots[i] = i;
+    std::shuffle(slots.begin(), slots.end(), random);
+    for (std::size_t m = 0; m <= index; ++m)
+        c.SlotMarkers[slots[m]] = 1;
     return c;
 }
 
@@ -98,7 +104,7 @@ TSampleParty MakeSampleParty(std::uint32_t seed)
     TSampleParty party;
     for (std::size_t k = 0; k < CharacterCount; ++k) {
         party.table[k] = sampleCharacter(k, random);
-        party.entryCounts[k] = static_cast<std::int32_t>(k + between(random, 0, 3));
+        party.entryCounts[k] = static_cast<std::int32_t>(3 * k + between(random, 0, 2));
     }
     party.tailLength = between(random, 200, 4000);
     return party;
