@@ -114,7 +114,7 @@ QByteArray readEdits(const QString &path)
                                                    : (file.setFileName(path), file.open(QIODevice::ReadOnly));
     if (!opened)
         usageError(QStringLiteral("cannot read edits %1: %2").arg(path, file.errorString()));
-    const QByteArray json = file.readAll();
+    QByteArray json = file.readAll();
     if (file.error() != QFileDevice::NoError)
         usageError(QStringLiteral("cannot read edits %1: %2").arg(path, file.errorString()));
     return json;
@@ -263,7 +263,7 @@ int run(const QStringList &arguments)
 {
     if (arguments.size() < 2)
         usageError(QStringLiteral("no verb given"));
-    const QString name = arguments[1];
+    const QString &name = arguments[1];
     if (name == QLatin1String("help") || name == QLatin1String("--help") || name == QLatin1String("-h")) {
         if (arguments.size() > 2) {
             const TVerb *verb = findVerb(arguments[2]);
