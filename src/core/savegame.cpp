@@ -11,12 +11,15 @@ namespace {
 
 using Buffer = std::array<std::uint8_t, MaxFieldWidth>;
 
-std::string incompleteFileMessage(const TStream &stream, std::int64_t neededEnd)
+// Refuses a file that ends before `end`: it is not a complete savegame.
+void requireUpTo(const TStream &stream, std::int64_t size, std::int64_t end,
+                 const std::string &consequence = {})
 {
-    return "The file " + stream.FileName() +
-           " is not a complete savegame: its character data runs to byte " +
-           std::to_string(neededEnd) + ", but the file has only " +
-           std::to_string(stream.Size()) + " bytes";
+    if (end > size)
+        throw ESaveGameError("The file " + stream.FileName() +
+                             " is not a complete savegame: its character data runs to byte " +
+                             std::to_string(end) + ", but the file has only " +
+                             std::to_string(size) + " bytes" + consequence);
 }
 
 // A layout counter as a save reads it: a read that comes back short is an
@@ -36,53 +39,42 @@ void seekTo(TStream &stream, std::int64_t position)
         stream.Seek(position, TSeekOrigin::Beginning);
 }
 
-// Reads a field into the record, refusing a file that ends before it.
+// Reads a field into the record, refusing a file that ends before it, and
+// turns each block's ranks into editor form once they are read.
 class ReadVisitor {
 public:
-    explicit ReadVisitor(TStream &stream) : stream_(stream), size_(stream.Size())
+    ReadVisitor(TStream &stream, TCharacterTable &table)
+        : stream_(stream), table_(table), size_(stream.Size())
     {
-        requireUpTo(PartyOffset);
+        requireUpTo(stream_, size_, PartyOffset);
         stream_.Seek(PartyOffset, TSeekOrigin::Beginning);
     }
     void editable(const TField &field) { readInto(field); }
     void counter(const TField &field) { readInto(field); }
     void skip(std::int32_t length)
     {
-        requireUpTo(stream_.Position() + length);
+        requireUpTo(stream_, size_, stream_.Position() + length);
         stream_.Seek(length, TSeekOrigin::Current);
     }
     void beforeRanks(std::size_t) {}
-    void afterRanks(std::size_t) {}
+    void afterRanks(std::size_t k) { RanksFromFile(table_, k); }
 
 private:
-    void requireUpTo(std::int64_t end) const
-    {
-        if (end > size_)
-            throw ESaveGameError(incompleteFileMessage(stream_, end));
-    }
     void readInto(const TField &field)
     {
         Buffer bytes;
         const std::int64_t start = stream_.Position();
-        if (stream_.Read(bytes.data(), field.width()) != field.width())
-            throw ESaveGameError(incompleteFileMessage(stream_, start + field.width()));
+        // A read that comes back short ends where the file (or what can be
+        // read of it) ends; that is short of the field either way.
+        const std::int64_t got = stream_.Read(bytes.data(), field.width());
+        if (got != field.width())
+            requireUpTo(stream_, start + got, start + field.width());
         field.load(bytes.data());
     }
 
     TStream &stream_;
+    TCharacterTable &table_;
     std::int64_t size_;
-};
-
-class RankConvertingReadVisitor : public ReadVisitor {
-public:
-    RankConvertingReadVisitor(TStream &stream, TCharacterTable &scratch)
-        : ReadVisitor(stream), scratch_(scratch)
-    {
-    }
-    void afterRanks(std::size_t k) { RanksFromFile(scratch_, k); }
-
-private:
-    TCharacterTable &scratch_;
 };
 
 // Follows a save's path through the file without writing: reads the layout
@@ -93,12 +85,12 @@ public:
     explicit PlanVisitor(TStream &stream) : stream_(stream), size_(stream.Size()) {}
     void editable(const TField &field)
     {
-        requireUpTo(position_ + field.width());
+        requireUpTo(stream_, size_, position_ + field.width(), NothingWritten);
         position_ += field.width();
     }
     void counter(const TField &field)
     {
-        requireUpTo(position_ + field.width());
+        requireUpTo(stream_, size_, position_ + field.width(), NothingWritten);
         seekTo(stream_, position_);
         readCounter(stream_, field);
         position_ += field.width();
@@ -108,11 +100,7 @@ public:
     void afterRanks(std::size_t) {}
 
 private:
-    void requireUpTo(std::int64_t end) const
-    {
-        if (end > size_)
-            throw ESaveGameError(incompleteFileMessage(stream_, end) + "; nothing was written");
-    }
+    static constexpr const char *NothingWritten = "; nothing was written";
 
     TStream &stream_;
     std::int64_t size_;
@@ -179,7 +167,7 @@ private:
 void ReadParty(TStream &stream, TCharacterTable &table)
 {
     TCharacterTable scratch = table;
-    RankConvertingReadVisitor visitor(stream, scratch);
+    ReadVisitor visitor(stream, scratch);
     WalkParty(scratch, visitor);
     table = scratch;
 }

@@ -42,22 +42,25 @@ QFont SansSerif(int pixelSize)
     return font;
 }
 
+// The window's item lists are its own copies of the party's vocabularies,
+// made from them so the two cannot disagree.
+template <std::size_t N> QStringList ItemList(const std::array<std::string_view, N> &names)
+{
+    QStringList items;
+    for (const std::string_view name : names)
+        items << QString::fromLatin1(name.data(), static_cast<qsizetype>(name.size()));
+    return items;
+}
+
 const QStringList &RankItems()
 {
-    static const QStringList items = {QStringLiteral("Normal"), QStringLiteral("Expert"),
-                                      QStringLiteral("Master"), QStringLiteral("GM"),
-                                      QStringLiteral("N/A")};
+    static const QStringList items = ItemList(RankNames);
     return items;
 }
 
 const QStringList &ClassItems()
 {
-    static const QStringList items = {
-        QStringLiteral("Fighter"),  QStringLiteral("Mercenary"), QStringLiteral("Crusader"),
-        QStringLiteral("Assassin"), QStringLiteral("Gladiator"), QStringLiteral("Ranger"),
-        QStringLiteral("Palladin"), QStringLiteral("Initiate"),  QStringLiteral("Scholar"),
-        QStringLiteral("Healer"),   QStringLiteral("Mage"),      QStringLiteral("Lich"),
-        QStringLiteral("Priest"),   QStringLiteral("Druid")};
+    static const QStringList items = ItemList(ClassNames);
     return items;
 }
 
