@@ -5,6 +5,7 @@
 #include "filestream.h"
 #include "samplesave.h"
 #include "savegame.h"
+#include "streamdoubles.h"
 
 #include <benchmark/benchmark.h>
 
@@ -37,20 +38,10 @@ void BM_ReadWalk(benchmark::State &state)
 }
 
 // Passes everything on but the flush, to time the walk apart from the disk.
-class NoSyncStream : public TStream {
+class NoSyncStream : public ForwardingStream {
 public:
-    explicit NoSyncStream(TStream &inner) : inner_(inner) {}
-    std::int64_t Read(void *b, std::int64_t n) override { return inner_.Read(b, n); }
-    std::int64_t Write(const void *b, std::int64_t n) override { return inner_.Write(b, n); }
-    std::int64_t Seek(std::int64_t o, TSeekOrigin f) override { return inner_.Seek(o, f); }
-    std::int64_t Position() const override { return inner_.Position(); }
-    std::int64_t Size() const override { return inner_.Size(); }
+    using ForwardingStream::ForwardingStream;
     void Flush() override {}
-    const std::string &FileName() const override { return inner_.FileName(); }
-    int LastError() const override { return inner_.LastError(); }
-
-private:
-    TStream &inner_;
 };
 
 TCharacterTable sampleTable()

@@ -4,7 +4,9 @@
 
 #include "failures.h"
 #include "filestream.h"
+#include "handlayout.h"
 #include "savegame.h"
+#include "savegamelayout.h"
 
 #include <cstdint>
 #include <cstdio>
@@ -22,50 +24,40 @@ namespace {
 using Bytes = std::vector<std::uint8_t>;
 constexpr std::int64_t PartyStart = 120088;
 
-std::uint32_t le32(const Bytes &b, std::int64_t at)
-{
-    return std::uint32_t(b[at]) | std::uint32_t(b[at + 1]) << 8 | std::uint32_t(b[at + 2]) << 16 |
-           std::uint32_t(b[at + 3]) << 24;
-}
+std::uint32_t le32(const Bytes &b, std::int64_t at) { return savegame::DecodeLE32(b.data() + at); }
 
-// The bytes a save may change, worked out by hand from the block layout
+// The bytes a save may change, worked out from the hand-counted layout
 // rather than by the walk code: nullopt when no save may happen at all.
 std::optional<std::vector<bool>> editableBytes(const Bytes &file)
 {
     const auto size = std::int64_t(file.size());
     std::vector<bool> editable(file.size(), false);
     std::int64_t block = PartyStart;
-    auto mark = [&](std::int64_t begin, std::int64_t length) {
-        if (begin + length > size)
-            return false;
-        for (std::int64_t i = begin; i < begin + length; ++i)
-            editable[std::size_t(i)] = true;
-        return true;
-    };
     for (int k = 0; k < 4; ++k) {
         if (block + 95 > size)
             return std::nullopt;
         const auto a = std::int64_t(std::int32_t(le32(file, block + 85)));
         if (a < 0 || 28 * a > INT32_MAX)
             return std::nullopt;
-        const std::int64_t x = 125 + 28 * a;
+        const std::int64_t x = TAnchors(a, 0, 0).x;
         if (block + x + 50 > size)
             return std::nullopt;
         const auto b = std::int64_t(std::int32_t(le32(file, block + x + 46)));
         if (b < 0 || 30 * b > INT32_MAX)
             return std::nullopt;
-        const std::int64_t y = x + 50 + 30 * b;
+        const std::int64_t y = TAnchors(a, b, 0).y;
         if (block + y + 64 > size)
             return std::nullopt;
         std::int64_t m = 0;
         for (int w = 0; w < 16; ++w)
             m += le32(file, block + y + 4 * w) == 1;
-        const std::int64_t z = y + 64 + 30 * m;
-        if (!mark(block, 73) || !mark(block + 77, 4) || !mark(block + x, 20) ||
-            !mark(block + z + 4, 4) || !mark(block + z + 60, 4) || !mark(block + z + 78, 30) ||
-            !mark(block + z + 157, 184))
-            return std::nullopt;
-        block += z + 341;
+        const TAnchors at(a, b, m);
+        for (auto [begin, end] : editableRanges(block, at)) {
+            if (end > size)
+                return std::nullopt;
+            std::fill(editable.begin() + begin, editable.begin() + end, true);
+        }
+        block += at.length;
     }
     return editable;
 }

@@ -10,10 +10,5 @@ int main(int argc, char *argv[])
 {
     QApplication application(argc, argv);
     QMainWindow window;
-    window.resize(721, 590);
-    window.move(193, 109);
-    WatchFirstPaint(&window);
-    window.show();
-    application.exec();
-    return 0;
+    return RunReferenceWindow(window);
 }

@@ -52,3 +52,13 @@ void WatchFirstPaint(QWidget *window)
     if (qEnvironmentVariableIsSet("MM9_EXIT_AFTER_FIRST_PAINT"))
         window->installEventFilter(new TFirstPaintProbe(window));
 }
+
+int RunReferenceWindow(QWidget &window)
+{
+    window.resize(721, 590);
+    window.move(193, 109);
+    WatchFirstPaint(&window);
+    window.show();
+    QCoreApplication::exec();
+    return 0;
+}

@@ -6,3 +6,7 @@
 class QWidget;
 
 void WatchFirstPaint(QWidget *window);
+
+// The reference windows' common end: the editor's size and place, the
+// probe, and the event loop. Returns the exit code.
+int RunReferenceWindow(QWidget &window);

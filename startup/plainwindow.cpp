@@ -43,10 +43,5 @@ int main(int argc, char *argv[])
     }
     for (int i = 0; i < 6; ++i)
         (new QCheckBox(client))->move(690, row(4 * i));
-    window.resize(721, 590);
-    window.move(193, 109);
-    WatchFirstPaint(&window);
-    window.show();
-    application.exec();
-    return 0;
+    return RunReferenceWindow(window);
 }

@@ -16,19 +16,14 @@ struct TAccess {
     std::int64_t length;
 };
 
-// Forwards to another stream and logs every read and write it passes on.
-class RecordingStream : public TStream {
+// Passes every request on to another stream; doubles override what they change.
+class ForwardingStream : public TStream {
 public:
-    explicit RecordingStream(TStream &inner) : inner_(inner) {}
+    explicit ForwardingStream(TStream &inner) : inner_(inner) {}
 
-    std::int64_t Read(void *buffer, std::int64_t count) override
-    {
-        accesses.push_back({TAccess::Read, inner_.Position(), count});
-        return inner_.Read(buffer, count);
-    }
+    std::int64_t Read(void *buffer, std::int64_t count) override { return inner_.Read(buffer, count); }
     std::int64_t Write(const void *buffer, std::int64_t count) override
     {
-        accesses.push_back({TAccess::Write, inner_.Position(), count});
         return inner_.Write(buffer, count);
     }
     std::int64_t Seek(std::int64_t offset, TSeekOrigin origin) override
@@ -41,6 +36,26 @@ public:
     const std::string &FileName() const override { return inner_.FileName(); }
     int LastError() const override { return inner_.LastError(); }
 
+private:
+    TStream &inner_;
+};
+
+// Logs every read and write it passes on.
+class RecordingStream : public ForwardingStream {
+public:
+    using ForwardingStream::ForwardingStream;
+
+    std::int64_t Read(void *buffer, std::int64_t count) override
+    {
+        accesses.push_back({TAccess::Read, Position(), count});
+        return ForwardingStream::Read(buffer, count);
+    }
+    std::int64_t Write(const void *buffer, std::int64_t count) override
+    {
+        accesses.push_back({TAccess::Write, Position(), count});
+        return ForwardingStream::Write(buffer, count);
+    }
+
     std::vector<TAccess> accesses;
 
     std::vector<TAccess> of(TAccess::Kind kind) const
@@ -51,9 +66,6 @@ public:
                 found.push_back(a);
         return found;
     }
-
-private:
-    TStream &inner_;
 };
 
 // Lets `budget` bytes of writes through, then cuts writes short with the

@@ -1,14 +1,12 @@
 #include "failures.h"
 #include "filestream.h"
+#include "otherprocess.h"
 #include "savefixture.h"
 
 #include <QTemporaryDir>
 #include <QTest>
 
-#include <fcntl.h>
-#include <sys/file.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 class TestFileStream : public QObject {
@@ -107,34 +105,11 @@ void TestFileStream::fileHeldElsewhereIsRefused_data()
 void TestFileStream::fileHeldElsewhereIsRefused()
 {
     QFETCH(bool, byLock);
-    // A child process holds the file, as another program would.
-    int ready[2];
-    int release[2];
-    QCOMPARE(pipe(ready), 0);
-    QCOMPARE(pipe(release), 0);
-    const pid_t child = fork();
-    if (child == 0) {
-        const int fd = ::open(path().c_str(), O_RDONLY);
-        if (byLock)
-            flock(fd, LOCK_EX);
-        char c = 'r';
-        (void)!write(ready[1], &c, 1);
-        (void)!read(release[0], &c, 1);
-        _exit(0);
-    }
-    char c;
-    QCOMPARE(read(ready[0], &c, 1), 1);
-    const bool leaseHere = [&] {
-        if (byLock)
-            return true;
-        // Without a lease (not the owner, a network file system) only
-        // locking programs are kept out.
-        const int probe = ::open(dir_->filePath("probe").toStdString().c_str(), O_RDWR | O_CREAT, 0644);
-        const bool ok = fcntl(probe, F_SETLEASE, F_WRLCK) == 0;
-        fcntl(probe, F_SETLEASE, F_UNLCK);
-        ::close(probe);
-        return ok;
-    }();
+    // Without a lease (not the owner, a network file system) only locking
+    // programs are kept out.
+    const bool leaseHere = byLock || TFileStream(path(), TFileMode::OpenRead).HasLease();
+    TOtherProcess other(QString::fromStdString(path()),
+                        byLock ? TOtherProcess::OpenAndLocked : TOtherProcess::OpenOnly);
     if (leaseHere) {
         for (TFileMode mode : {TFileMode::OpenRead, TFileMode::OpenReadWrite}) {
             try {
@@ -145,11 +120,8 @@ void TestFileStream::fileHeldElsewhereIsRefused()
             }
         }
     }
-    (void)!write(release[1], "x", 1);
-    waitpid(child, nullptr, 0);
+    other.Release();
     TFileStream stream(path(), TFileMode::OpenReadWrite); // free again
-    for (int fd : {ready[0], ready[1], release[0], release[1]})
-        ::close(fd);
     if (!leaseHere)
         QSKIP("no lease on this file system: only the lock keeps others out");
 }

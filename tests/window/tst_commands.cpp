@@ -6,6 +6,7 @@
 #include "failures.h"
 #include "filestream.h"
 #include "opendialog.h"
+#include "otherprocess.h"
 #include "party.h"
 #include "samplesave.h"
 #include "tabcontrol.h"
@@ -16,7 +17,6 @@
 #include <QFileDialog>
 #include <QFileSystemModel>
 #include <QLineEdit>
-#include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -77,27 +77,6 @@ private:
     }
     QString answer_;
     QTimer timer_;
-};
-
-// Another program that keeps the file open until it is told to stop.
-class THolder {
-public:
-    explicit THolder(const QString &path)
-    {
-        process_.start("sh", {"-c", "exec 3<\"$0\"; echo held; read line", path});
-        process_.waitForReadyRead(5000);
-    }
-    ~THolder() { Release(); }
-    void Release()
-    {
-        if (process_.state() == QProcess::NotRunning)
-            return;
-        process_.closeWriteChannel();
-        process_.waitForFinished(5000);
-    }
-
-private:
-    QProcess process_;
 };
 
 } // namespace
@@ -273,7 +252,7 @@ void TestCommands::fileHeldByAnotherProgramIsRefused()
         if (!probe.HasLease())
             QSKIP("no lease on this file system: only other editors are kept out");
     }
-    THolder holder(savePath());
+    TOtherProcess holder(savePath(), TOtherProcess::OpenOnly);
     TErrorBoxWatch box;
     open(savePath());
     QCOMPARE(box.count, 1);

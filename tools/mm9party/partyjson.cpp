@@ -74,6 +74,12 @@ constexpr const char *IndexKey = "index";
 
 [[noreturn]] void fail(const QString &message) { throw EEditError(message.toStdString()); }
 
+[[noreturn]] void refuse(const QString &fieldPath, const char *reason)
+{
+    fail(QStringLiteral("%1 cannot be changed: %2; leave it out (dump --editable prints only "
+                        "what can be changed)").arg(fieldPath, QLatin1String(reason)));
+}
+
 QString characterPath(qsizetype position) { return QStringLiteral("characters[%1]").arg(position); }
 
 QString elementPath(const QString &path, std::size_t i) { return QStringLiteral("%1[%2]").arg(path).arg(i); }
@@ -171,15 +177,13 @@ void parseCharacter(const QJsonObject &object, const QString &path, std::size_t 
             continue;
         if (std::find_if(NameKeys.begin(), NameKeys.end(),
                          [&](const char *name) { return key == QLatin1String(name); }) != NameKeys.end())
-            fail(QStringLiteral("%1 cannot be changed: %2; leave it out (dump --editable prints only "
-                                "what can be changed)").arg(fieldPath, QLatin1String(NameRefusal)));
+            refuse(fieldPath, NameRefusal);
         const auto field = std::find_if(Fields.begin(), Fields.end(),
                                         [&](const TFieldSpec &f) { return key == QLatin1String(f.key); });
         if (field == Fields.end())
             fail(QStringLiteral("%1: unknown key \"%2\"; a character takes %3").arg(path, key, knownKeys()));
         if (field->refusal)
-            fail(QStringLiteral("%1 cannot be changed: %2; leave it out (dump --editable prints only "
-                                "what can be changed)").arg(fieldPath, QLatin1String(field->refusal)));
+            refuse(fieldPath, field->refusal);
         parseField(it.value(), fieldPath, character,
                    static_cast<std::size_t>(field - Fields.begin()), edits);
     }
