@@ -1,8 +1,10 @@
-// Times the read and the write walk on a sample savegame.
+// Times the read walk and the save on a sample savegame.
 //   bench_walks [--benchmark options]
-//   bench_walks --once read|save FILE   (one walk, for strace -c)
+//   bench_walks --once read|save FILE   (one read, or one read and an
+//                                        all-fields save, for strace -c)
 
 #include "filestream.h"
+#include "partyedits.h"
 #include "samplesave.h"
 #include "savegame.h"
 #include "streamdoubles.h"
@@ -37,11 +39,11 @@ void BM_ReadWalk(benchmark::State &state)
         savegame::ReadParty(stream, table);
 }
 
-// Passes everything on but the flush, to time the walk apart from the disk.
+// Passes everything on but the flush, to time the save apart from the disk.
 class NoSyncStream : public ForwardingStream {
 public:
     using ForwardingStream::ForwardingStream;
-    void Flush() override {}
+    int SyncToDevice() override { return 0; }
 };
 
 TCharacterTable sampleTable()
@@ -52,23 +54,35 @@ TCharacterTable sampleTable()
     return table;
 }
 
-// The save's walks: check, write and read back, without the flush to disk.
-void BM_WriteWalk(benchmark::State &state)
+enum TSaveKind { Unchanged, OneField, AllFields };
+
+// Saves in turn two parties that differ in as many fields as the kind says,
+// so that every iteration writes them.
+void saveLoop(benchmark::State &state, TStream &stream)
 {
-    TCharacterTable table = sampleTable();
+    const auto kind = TSaveKind(state.range(0));
+    TCharacterTable tables[2] = {sampleTable(), sampleTable()};
+    if (kind == OneField)
+        tables[1][2].Level += 1;
+    if (kind == AllFields)
+        EditEveryField(tables[1], 9);
+    int turn = 0;
+    for (auto _ : state)
+        savegame::SaveParty(stream, tables[turn ^= 1]);
+}
+
+void BM_Save(benchmark::State &state)
+{
     TFileStream file(samplePath(), TFileMode::OpenReadWrite);
     NoSyncStream stream(file);
-    for (auto _ : state)
-        savegame::SaveParty(stream, table);
+    saveLoop(state, stream);
 }
 
 // The same with fsync: mostly the disk's time, not the editor's.
-void BM_WriteWalkWithFsync(benchmark::State &state)
+void BM_SaveWithFsync(benchmark::State &state)
 {
-    TCharacterTable table = sampleTable();
     TFileStream stream(samplePath(), TFileMode::OpenReadWrite);
-    for (auto _ : state)
-        savegame::SaveParty(stream, table);
+    saveLoop(state, stream);
 }
 
 // The whole Open command's file work: open, lock, walk, close.
@@ -81,10 +95,15 @@ void BM_OpenCommand(benchmark::State &state)
     }
 }
 
+void saveKinds(benchmark::internal::Benchmark *b)
+{
+    b->ArgName("unchanged0_one1_all2")->Arg(Unchanged)->Arg(OneField)->Arg(AllFields);
+}
+
 BENCHMARK(BM_ReadWalk)->Unit(benchmark::kMicrosecond)->Repetitions(10)->ReportAggregatesOnly();
-BENCHMARK(BM_WriteWalk)->Unit(benchmark::kMicrosecond)->Repetitions(10)->ReportAggregatesOnly();
-BENCHMARK(BM_WriteWalkWithFsync)->Unit(benchmark::kMicrosecond)->Repetitions(10)->ReportAggregatesOnly();
 BENCHMARK(BM_OpenCommand)->Unit(benchmark::kMicrosecond)->Repetitions(10)->ReportAggregatesOnly();
+BENCHMARK(BM_Save)->Apply(saveKinds)->Unit(benchmark::kMicrosecond)->Repetitions(10)->ReportAggregatesOnly();
+BENCHMARK(BM_SaveWithFsync)->Apply(saveKinds)->Unit(benchmark::kMicrosecond)->Repetitions(10)->ReportAggregatesOnly();
 
 int runOnce(const char *walk, const char *path)
 {
@@ -94,8 +113,10 @@ int runOnce(const char *walk, const char *path)
         savegame::ReadParty(stream, table);
     }
     if (std::strcmp(walk, "save") == 0) {
+        EditEveryField(table, 9);
         TFileStream stream(path, TFileMode::OpenReadWrite);
         savegame::SaveParty(stream, table);
+        stream.Close();
     }
     return 0;
 }

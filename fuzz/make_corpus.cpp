@@ -1,9 +1,12 @@
-// Writes seed inputs for fuzz_savegame: the party area of a few sample
-// savegames (the fuzzer puts the prefix back itself).
+// Writes seed inputs for fuzz_savegame: four control bytes (party area
+// only; a fault chosen by the seed, at a request spread over the save),
+// then the party area of a sample savegame (the fuzzer puts the prefix
+// back itself).
 #include "samplesave.h"
 #include "savegamelayout.h"
 
 #include <fstream>
+#include <iterator>
 #include <string>
 
 int main(int argc, char **argv)
@@ -13,7 +16,10 @@ int main(int argc, char **argv)
     for (std::uint32_t seed = 1; seed <= 8; ++seed) {
         auto image = savegame::MakeSampleSave(seed);
         image.erase(image.begin(), image.begin() + savegame::PartyOffset);
-        image[0] &= 0xFE; // even first byte: "party area only"
+        const unsigned request = seed * 97;
+        const std::uint8_t control[] = {0, std::uint8_t(seed % 5), std::uint8_t(request),
+                                        std::uint8_t(request >> 8)};
+        image.insert(image.begin(), std::begin(control), std::end(control));
         std::ofstream out(std::string(argv[1]) + "/sample" + std::to_string(seed),
                           std::ios::binary);
         out.write(reinterpret_cast<const char *>(image.data()), std::streamsize(image.size()));

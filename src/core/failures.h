@@ -1,45 +1,72 @@
 #pragma once
 // The editor's failures. Every failure is an exception whose what() is the
-// exact text the user sees in the error box (before the full-stop rule).
+// exact text the user sees in the error box (before the full-stop rule),
+// and which may carry its cause: the system's error text, or whatever else
+// says why. The window shows the cause as the box's details; mm9party
+// prints "message: cause".
 
-#include <stdexcept>
+#include <exception>
 #include <string>
 
-// "Range check error": an index or value outside what its field may hold.
-class ERangeError : public std::runtime_error {
+class EFailure : public std::exception {
 public:
-    ERangeError();
+    explicit EFailure(std::string message, std::string cause = {});
+
+    const char *what() const noexcept override { return message_.c_str(); }
+    const std::string &Cause() const noexcept { return cause_; }
+    // Adds to the cause what happened after the failure (the outcome of a
+    // rollback, say).
+    void AppendToCause(const std::string &more);
+
+private:
+    std::string message_;
+    std::string cause_;
+};
+
+// "message: cause", or the message alone when there is no cause.
+std::string MessageWithCause(const std::exception &failure);
+
+// "Range check error": an index or value outside what its field may hold.
+class ERangeError : public EFailure {
+public:
+    explicit ERangeError(std::string cause = {});
 };
 
 // "'%s' is not a valid integer value": a number box whose text is no integer.
-class EConvertError : public std::runtime_error {
+class EConvertError : public EFailure {
 public:
     explicit EConvertError(const std::string &text);
 };
 
 // "Integer overflow": a layout count whose byte length leaves 32 bits.
-class EIntOverflow : public std::runtime_error {
+class EIntOverflow : public EFailure {
 public:
-    EIntOverflow();
+    explicit EIntOverflow(std::string cause = {});
 };
 
 // "Cannot open file %s": the savegame could not be opened, or could not be
-// had to ourselves.
-class EFOpenError : public std::runtime_error {
+// had to ourselves. The cause says which.
+class EFOpenError : public EFailure {
 public:
-    explicit EFOpenError(const std::string &fileName);
+    EFOpenError(const std::string &fileName, std::string cause);
 };
 
-// A savegame that ends before the character data does, or a file of
-// another kind.
-class ESaveGameError : public std::runtime_error {
+// A savegame that ends before the character data does, a file of another
+// kind, or one that changed while a save ran.
+class ESaveGameError : public EFailure {
 public:
-    using std::runtime_error::runtime_error;
+    using EFailure::EFailure;
 };
 
-// A write, flush or read-back that did not do what was asked. The message
-// names the file and the system's error text.
-class EWriteError : public std::runtime_error {
+// A read the system refused. The message names the file, the cause is the
+// system's error text.
+class EReadError : public EFailure {
 public:
-    using std::runtime_error::runtime_error;
+    using EFailure::EFailure;
+};
+
+// A write, flush or read-back that did not do what was asked.
+class EWriteError : public EFailure {
+public:
+    using EFailure::EFailure;
 };

@@ -11,11 +11,84 @@
 
 std::string SystemErrorText(int error) { return std::strerror(error); }
 
+std::int64_t TStream::Read(void *buffer, std::int64_t count)
+{
+    auto *bytes = static_cast<std::uint8_t *>(buffer);
+    std::int64_t done = 0;
+    lastError_ = 0;
+    while (done < count) {
+        const std::int64_t n = ReadAt(bytes + done, count - done, position_ + done);
+        if (n == -EINTR)
+            continue;
+        if (n < 0)
+            lastError_ = int(-n);
+        if (n <= 0)
+            break; // refused, or the end of the file
+        done += n;
+    }
+    position_ += done;
+    return done;
+}
+
+std::int64_t TStream::Write(const void *buffer, std::int64_t count)
+{
+    const auto *bytes = static_cast<const std::uint8_t *>(buffer);
+    std::int64_t done = 0;
+    lastError_ = 0;
+    while (done < count) {
+        const std::int64_t n = WriteAt(bytes + done, count - done, position_ + done);
+        if (n == -EINTR)
+            continue;
+        if (n < 0)
+            lastError_ = int(-n);
+        if (n <= 0)
+            break; // refused, or no progress: asking again would spin
+        done += n;
+    }
+    position_ += done;
+    return done;
+}
+
+std::int64_t TStream::Seek(std::int32_t offset, TSeekOrigin origin)
+{
+    const std::int64_t target = (origin == TSeekOrigin::Beginning ? 0 : position_) + offset;
+    if (target >= 0)
+        position_ = target;
+    return position_;
+}
+
+void TStream::MoveTo(std::int64_t position)
+{
+    if (position >= 0)
+        position_ = position;
+}
+
+std::int64_t TStream::Size()
+{
+    const std::int64_t size = SizeNow();
+    if (size < 0)
+        throw EReadError("Cannot read the length of file " + FileName(),
+                         SystemErrorText(int(-size)));
+    return size;
+}
+
+void TStream::Flush()
+{
+    int error;
+    do
+        error = SyncToDevice();
+    while (error == EINTR);
+    if (error != 0)
+        throw EWriteError("Cannot flush file " + FileName() + " to disk", SystemErrorText(error));
+}
+
 namespace {
 
 // Whoever took every write bit off a savegame meant it to stay as it is;
 // root would otherwise write through the permission bits.
 bool markedReadOnly(const struct stat &info) { return (info.st_mode & 0222) == 0; }
+
+std::int64_t resultOrError(std::int64_t result) { return result < 0 ? -errno : result; }
 
 } // namespace
 
@@ -24,83 +97,76 @@ TFileStream::TFileStream(const std::string &fileName, TFileMode mode) : fileName
     const int access = mode == TFileMode::OpenRead ? O_RDONLY : O_RDWR;
     // O_NONBLOCK so that a FIFO typed into the dialog cannot hang the editor;
     // it is cleared again below once we know this is a regular file.
-    fd_ = ::open(fileName.c_str(), access | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+    do
+        fd_ = ::open(fileName.c_str(), access | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+    while (fd_ < 0 && errno == EINTR);
     if (fd_ < 0)
-        throw EFOpenError(fileName);
+        throw EFOpenError(fileName, SystemErrorText(errno));
 
-    struct stat info {};
-    const bool usable = ::fstat(fd_, &info) == 0 && S_ISREG(info.st_mode) &&
-                        !(mode == TFileMode::OpenReadWrite && markedReadOnly(info)) &&
-                        ::fcntl(fd_, F_SETFL, 0) == 0;
-    const TExclusiveResult exclusive =
-        usable ? AcquireExclusive(fd_) : TExclusiveResult::InUse;
-    if (exclusive == TExclusiveResult::InUse) {
+    auto refuse = [&](const std::string &cause) {
         ::close(fd_);
-        throw EFOpenError(fileName);
-    }
+        throw EFOpenError(fileName, cause);
+    };
+    struct stat info {};
+    if (::fstat(fd_, &info) != 0)
+        refuse(SystemErrorText(errno));
+    if (!S_ISREG(info.st_mode))
+        refuse("not a regular file");
+    if (mode == TFileMode::OpenReadWrite && markedReadOnly(info))
+        refuse("the file has no write permission bits");
+    if (::fcntl(fd_, F_SETFL, 0) != 0)
+        refuse(SystemErrorText(errno));
+    const TExclusiveResult exclusive = AcquireExclusive(fd_);
+    if (exclusive == TExclusiveResult::InUse)
+        refuse("another program has the file open");
     hasLease_ = exclusive == TExclusiveResult::Lease;
 }
 
-TFileStream::~TFileStream()
+TFileStream::~TFileStream() { Release(); }
+
+void TFileStream::Release() noexcept
 {
+    if (fd_ < 0)
+        return;
     ReleaseExclusive(fd_, hasLease_);
     ::close(fd_);
+    fd_ = -1;
 }
 
-std::int64_t TFileStream::Read(void *buffer, std::int64_t count)
+void TFileStream::Close()
 {
-    ssize_t n;
-    do
-        n = ::read(fd_, buffer, static_cast<std::size_t>(count));
-    while (n < 0 && errno == EINTR);
-    if (n < 0) {
-        lastError_ = errno;
-        return 0;
-    }
-    position_ += n;
-    return n;
+    if (fd_ < 0)
+        return;
+    ReleaseExclusive(fd_, hasLease_);
+    // close is not retried: Linux frees the descriptor even when it reports
+    // EINTR, and a second close could hit a descriptor opened meanwhile.
+    const int result = ::close(fd_);
+    const int error = errno;
+    fd_ = -1;
+    if (result != 0 && written_ && error != EINTR)
+        throw EWriteError("Cannot close file " + fileName_, SystemErrorText(error));
 }
 
-std::int64_t TFileStream::Write(const void *buffer, std::int64_t count)
+std::int64_t TFileStream::ReadAt(void *buffer, std::int64_t count, std::int64_t offset)
 {
-    ssize_t n;
-    do
-        n = ::write(fd_, buffer, static_cast<std::size_t>(count));
-    while (n < 0 && errno == EINTR);
-    if (n < 0) {
-        lastError_ = errno;
-        return 0;
-    }
-    if (n < count)
-        lastError_ = ENOSPC; // a short write to a regular file means the disk is full
-    position_ += n;
-    return n;
+    return resultOrError(::pread(fd_, buffer, std::size_t(count), off_t(offset)));
 }
 
-std::int64_t TFileStream::Seek(std::int64_t offset, TSeekOrigin origin)
+std::int64_t TFileStream::WriteAt(const void *buffer, std::int64_t count, std::int64_t offset)
 {
-    // lseek refuses a position before the start and leaves the offset alone.
-    const off_t moved = ::lseek(fd_, offset, origin == TSeekOrigin::Beginning ? SEEK_SET : SEEK_CUR);
-    if (moved >= 0)
-        position_ = moved;
-    else
-        lastError_ = errno;
-    return position_;
+    written_ = true;
+    return resultOrError(::pwrite(fd_, buffer, std::size_t(count), off_t(offset)));
 }
 
-std::int64_t TFileStream::Position() const { return position_; }
+int TFileStream::SyncToDevice() { return ::fsync(fd_) == 0 ? 0 : errno; }
 
-std::int64_t TFileStream::Size() const
+std::int64_t TFileStream::SizeNow()
 {
     struct stat info {};
-    return ::fstat(fd_, &info) == 0 ? info.st_size : 0;
+    return ::fstat(fd_, &info) == 0 ? std::int64_t(info.st_size) : -errno;
 }
 
-void TFileStream::Flush()
+void TFileStream::DropCache(std::int64_t offset, std::int64_t length)
 {
-    if (::fsync(fd_) != 0) {
-        lastError_ = errno;
-        throw EWriteError("Cannot flush file " + fileName_ + " to disk: " +
-                          SystemErrorText(lastError_));
-    }
+    ::posix_fadvise(fd_, off_t(offset), off_t(length), POSIX_FADV_DONTNEED);
 }

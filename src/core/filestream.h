@@ -1,36 +1,64 @@
 #pragma once
-// A thin stream over a POSIX file descriptor: no buffering of its own, one
-// system call per request, so what the walks ask for is what the file sees.
+// The savegame's file stream: no buffering of its own and no shared file
+// offset. The stream keeps its position itself and reads and writes at it,
+// so a seek is arithmetic and cannot fail, and what the walks ask for is
+// what the file sees.
 
 #include <cstdint>
 #include <string>
 
 enum class TSeekOrigin { Beginning, Current };
 
-// What the walks need of a stream. Read and Write report the bytes moved and
-// never throw; a refused request reports 0 and leaves its errno in LastError.
 class TStream {
 public:
     virtual ~TStream() = default;
 
-    // Copies up to count bytes; at or past the end copies nothing.
-    virtual std::int64_t Read(void *buffer, std::int64_t count) = 0;
-    virtual std::int64_t Write(const void *buffer, std::int64_t count) = 0;
-    // A seek that would end before the start leaves the position alone.
-    virtual std::int64_t Seek(std::int64_t offset, TSeekOrigin origin) = 0;
-    virtual std::int64_t Position() const = 0;
-    virtual std::int64_t Size() const = 0;
-    // Pushes written data to the disk; throws EWriteError when it cannot.
-    virtual void Flush() = 0;
+    // Copies up to count bytes at the position and moves the position on by
+    // what was copied. A short request is continued until it is done, the
+    // file ends or the system refuses; LastError() then holds the refusal's
+    // errno (0 when the request was done or the file ended). EINTR is retried.
+    std::int64_t Read(void *buffer, std::int64_t count);
+    // The same for writing. A request that moves fewer bytes than asked
+    // with LastError() 0 was cut short by the system without a reason.
+    std::int64_t Write(const void *buffer, std::int64_t count);
+    // Moves the position by a signed 32-bit offset; a seek that would end
+    // before the start leaves the position where it is. Past the end is fine.
+    std::int64_t Seek(std::int32_t offset, TSeekOrigin origin);
+    // Puts the position at an absolute offset (not before the start).
+    void MoveTo(std::int64_t position);
+    std::int64_t Position() const { return position_; }
+    int LastError() const { return lastError_; }
+
+    // The file's length now; throws EReadError when the system cannot tell.
+    std::int64_t Size();
+    // Pushes written data to the device; throws EWriteError when it cannot.
+    void Flush();
+    // Closes the file; after writes, a refused close throws EWriteError.
+    virtual void Close() {}
+
     virtual const std::string &FileName() const = 0;
-    virtual int LastError() const = 0;
+
+    // The system requests the operations above are made of, one call each,
+    // with the conventions of pread/pwrite/fsync/fstat: bytes moved, or a
+    // negative errno.
+    virtual std::int64_t ReadAt(void *buffer, std::int64_t count, std::int64_t offset) = 0;
+    virtual std::int64_t WriteAt(const void *buffer, std::int64_t count, std::int64_t offset) = 0;
+    virtual int SyncToDevice() = 0;
+    virtual std::int64_t SizeNow() = 0;
+    // Asks the system to forget its cached copy of a range, so the next read
+    // comes from the device where there is one. Only a hint.
+    virtual void DropCache(std::int64_t /*offset*/, std::int64_t /*length*/) {}
+
+private:
+    std::int64_t position_ = 0;
+    int lastError_ = 0;
 };
 
 enum class TFileMode { OpenRead, OpenReadWrite };
 
 // An existing regular file, opened without creating or truncating it, and
 // held to ourselves for the stream's lifetime (see filelock.h). Opening
-// fails with EFOpenError "Cannot open file <name>".
+// fails with EFOpenError "Cannot open file <name>", whose cause says why.
 class TFileStream final : public TStream {
 public:
     TFileStream(const std::string &fileName, TFileMode mode);
@@ -38,25 +66,26 @@ public:
     TFileStream(const TFileStream &) = delete;
     TFileStream &operator=(const TFileStream &) = delete;
 
-    std::int64_t Read(void *buffer, std::int64_t count) override;
-    std::int64_t Write(const void *buffer, std::int64_t count) override;
-    std::int64_t Seek(std::int64_t offset, TSeekOrigin origin) override;
-    std::int64_t Position() const override;
-    std::int64_t Size() const override;
-    void Flush() override;
+    void Close() override;
     const std::string &FileName() const override { return fileName_; }
-    int LastError() const override { return lastError_; }
+
+    std::int64_t ReadAt(void *buffer, std::int64_t count, std::int64_t offset) override;
+    std::int64_t WriteAt(const void *buffer, std::int64_t count, std::int64_t offset) override;
+    int SyncToDevice() override;
+    std::int64_t SizeNow() override;
+    void DropCache(std::int64_t offset, std::int64_t length) override;
 
     // True when the kernel granted a lease (other openers are kept out),
     // false when only the advisory lock could be had.
     bool HasLease() const { return hasLease_; }
 
 private:
+    void Release() noexcept;
+
     std::string fileName_;
     int fd_ = -1;
-    std::int64_t position_ = 0;
-    int lastError_ = 0;
     bool hasLease_ = false;
+    bool written_ = false;
 };
 
 // The system's text for an errno value.

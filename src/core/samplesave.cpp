@@ -32,6 +32,7 @@ public:
     void editable(const TField &field) { append(field); }
     void counter(const TField &field) { append(field); }
     void skip(std::int32_t length) { appendRandom(out_, static_cast<std::size_t>(length), random_); }
+    void block(std::size_t) {}
     void beforeRanks(std::size_t k) { RanksToFile(table_, k); }
     void afterRanks(std::size_t k) { RanksFromFile(table_, k); }
 

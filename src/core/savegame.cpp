@@ -4,6 +4,7 @@
 #include "savegamelayout.h"
 
 #include <algorithm>
+#include <vector>
 
 namespace savegame {
 
@@ -11,51 +12,46 @@ namespace {
 
 using Buffer = std::array<std::uint8_t, MaxFieldWidth>;
 
-// Refuses a file that ends before `end`: it is not a complete savegame.
-void requireUpTo(const TStream &stream, std::int64_t size, std::int64_t end,
-                 const std::string &consequence = {})
+// One figure for a short file, whichever walk meets it: where the first
+// field that does not fit ends.
+[[noreturn]] void throwIncomplete(TStream &stream, std::size_t k, std::int64_t fieldEnd,
+                                  std::int64_t size)
 {
-    if (end > size)
-        throw ESaveGameError("The file " + stream.FileName() +
-                             " is not a complete savegame: its character data runs to byte " +
-                             std::to_string(end) + ", but the file has only " +
-                             std::to_string(size) + " bytes" + consequence);
+    throw ESaveGameError("The file " + stream.FileName() + " is not a complete savegame",
+                         "the file has " + std::to_string(size) + " bytes, but a field of " +
+                             CharacterName(k) + " ends at byte " + std::to_string(fieldEnd));
 }
 
-// A layout counter as a save reads it: a read that comes back short is an
-// I/O failure here, since the file was checked to hold it.
-void readCounter(TStream &stream, const TField &field)
+[[noreturn]] void throwReadError(const TStream &stream)
 {
-    Buffer bytes;
-    if (stream.Read(bytes.data(), field.width()) != field.width())
-        throw EWriteError("Cannot read from file " + stream.FileName() + ": " +
-                          SystemErrorText(stream.LastError()));
-    field.load(bytes.data());
+    throw EReadError("Cannot read from file " + stream.FileName(),
+                     SystemErrorText(stream.LastError()));
 }
 
-void seekTo(TStream &stream, std::int64_t position)
+// Reads a whole field at the stream's position. A read the system refuses
+// is a read error; one the file's end cuts short means the file is short.
+void readExactly(TStream &stream, std::size_t k, std::uint8_t *bytes, std::int32_t width)
 {
-    if (stream.Position() != position)
-        stream.Seek(position, TSeekOrigin::Beginning);
+    const std::int64_t start = stream.Position();
+    if (stream.Read(bytes, width) == width)
+        return;
+    if (stream.LastError() != 0)
+        throwReadError(stream);
+    throwIncomplete(stream, k, start + width, stream.Size());
 }
 
-// Reads a field into the record, refusing a file that ends before it, and
-// turns each block's ranks into editor form once they are read.
+// Reads every field into the record and turns each block's ranks into
+// editor form once they are read.
 class ReadVisitor {
 public:
-    ReadVisitor(TStream &stream, TCharacterTable &table)
-        : stream_(stream), table_(table), size_(stream.Size())
+    ReadVisitor(TStream &stream, TCharacterTable &table) : stream_(stream), table_(table)
     {
-        requireUpTo(stream_, size_, PartyOffset);
-        stream_.Seek(PartyOffset, TSeekOrigin::Beginning);
+        stream_.MoveTo(PartyOffset);
     }
+    void block(std::size_t k) { k_ = k; }
     void editable(const TField &field) { readInto(field); }
     void counter(const TField &field) { readInto(field); }
-    void skip(std::int32_t length)
-    {
-        requireUpTo(stream_, size_, stream_.Position() + length);
-        stream_.Seek(length, TSeekOrigin::Current);
-    }
+    void skip(std::int32_t length) { stream_.Seek(length, TSeekOrigin::Current); }
     void beforeRanks(std::size_t) {}
     void afterRanks(std::size_t k) { RanksFromFile(table_, k); }
 
@@ -63,103 +59,223 @@ private:
     void readInto(const TField &field)
     {
         Buffer bytes;
-        const std::int64_t start = stream_.Position();
-        // A read that comes back short ends where the file (or what can be
-        // read of it) ends; that is short of the field either way.
-        const std::int64_t got = stream_.Read(bytes.data(), field.width());
-        if (got != field.width())
-            requireUpTo(stream_, start + got, start + field.width());
+        readExactly(stream_, k_, bytes.data(), field.width());
         field.load(bytes.data());
     }
 
     TStream &stream_;
     TCharacterTable &table_;
-    std::int64_t size_;
+    std::size_t k_ = 0;
 };
 
-// Follows a save's path through the file without writing: reads the layout
-// counters where the save will read them and checks that every field the
-// save will write lies inside the file.
+// A field on the save's path: a layout counter, which the save only reads,
+// or an editable field with the bytes the file holds and the bytes the save
+// wants there.
+struct TPlannedField {
+    bool isCounter;
+    std::size_t block;
+    std::int64_t offset;
+    std::int32_t width;
+    Buffer original{};
+    Buffer wanted{};
+
+    bool Changes() const
+    {
+        return !isCounter && !std::equal(original.begin(), original.begin() + width, wanted.begin());
+    }
+};
+
+struct TSavePlan {
+    std::int64_t fileSize = 0;
+    std::vector<TPlannedField> fields; // in file order
+    TCharacterTable table;             // the records once saved: counters as the file holds them
+};
+
+// Follows the save's path through the file without writing: reads the
+// counters where the save will read them, and the current bytes of every
+// field it will write, each checked to lie inside the file.
 class PlanVisitor {
 public:
-    explicit PlanVisitor(TStream &stream) : stream_(stream), size_(stream.Size()) {}
-    void editable(const TField &field)
+    PlanVisitor(TStream &stream, TSavePlan &plan) : stream_(stream), plan_(plan)
     {
-        requireUpTo(stream_, size_, position_ + field.width(), NothingWritten);
-        position_ += field.width();
+        plan_.fileSize = stream_.Size();
+        stream_.MoveTo(PartyOffset);
     }
-    void counter(const TField &field)
-    {
-        requireUpTo(stream_, size_, position_ + field.width(), NothingWritten);
-        seekTo(stream_, position_);
-        readCounter(stream_, field);
-        position_ += field.width();
-    }
-    void skip(std::int32_t length) { position_ += length; }
-    void beforeRanks(std::size_t) {}
-    void afterRanks(std::size_t) {}
+    void block(std::size_t k) { k_ = k; }
+    void editable(const TField &field) { field.store(take(field, false).wanted.data()); }
+    void counter(const TField &field) { field.load(take(field, true).original.data()); }
+    void skip(std::int32_t length) { stream_.Seek(length, TSeekOrigin::Current); }
+    void beforeRanks(std::size_t k) { RanksToFile(plan_.table, k); }
+    void afterRanks(std::size_t k) { RanksFromFile(plan_.table, k); }
 
 private:
-    static constexpr const char *NothingWritten = "; nothing was written";
+    TPlannedField &take(const TField &field, bool isCounter)
+    {
+        TPlannedField planned{isCounter, k_, stream_.Position(), field.width()};
+        if (planned.offset + planned.width > plan_.fileSize)
+            throwIncomplete(stream_, k_, planned.offset + planned.width, plan_.fileSize);
+        readExactly(stream_, k_, planned.original.data(), planned.width);
+        plan_.fields.push_back(planned);
+        return plan_.fields.back();
+    }
 
     TStream &stream_;
-    std::int64_t size_;
-    std::int64_t position_ = PartyOffset;
+    TSavePlan &plan_;
+    std::size_t k_ = 0;
 };
 
-// Writes the editable fields, every write checked for all its bytes.
-class WriteVisitor {
+TSavePlan PlanSave(TStream &stream, const TCharacterTable &table)
+{
+    TSavePlan plan;
+    plan.table = table;
+    plan.fields.reserve(CharacterCount * 80);
+    PlanVisitor visitor(stream, plan);
+    WalkParty(plan.table, visitor);
+    return plan;
+}
+
+// Carries out a plan: writes the fields that change, flushes, reads them
+// back; and on failure puts back what it wrote.
+class TSaveRun {
 public:
-    WriteVisitor(TStream &stream, TCharacterTable &table) : stream_(stream), table_(table)
+    TSaveRun(TStream &stream, const TSavePlan &plan) : stream_(stream), plan_(plan)
     {
-        stream_.Seek(PartyOffset, TSeekOrigin::Beginning);
+        written_.reserve(plan.fields.size());
     }
-    void editable(const TField &field)
+
+    void Run()
     {
-        Buffer bytes;
-        field.store(bytes.data());
-        if (stream_.Write(bytes.data(), field.width()) != field.width())
-            throw EWriteError("Cannot write to file " + stream_.FileName() + ": " +
-                              SystemErrorText(stream_.LastError()));
+        for (const TPlannedField &field : plan_.fields) {
+            if (field.isCounter)
+                checkCounter(field);
+            else if (field.Changes())
+                write(field);
+        }
+        if (written_.empty())
+            return;
+        stream_.Flush();
+        verify();
     }
-    void counter(const TField &field) { readCounter(stream_, field); }
-    void skip(std::int32_t length) { stream_.Seek(length, TSeekOrigin::Current); }
-    void beforeRanks(std::size_t k) { RanksToFile(table_, k); }
-    void afterRanks(std::size_t k) { RanksFromFile(table_, k); }
+
+    // Adds the outcome to the failure's cause. Does nothing when no write
+    // was asked for: then the file is as it was.
+    void RollBack(EFailure &failure)
+    {
+        if (written_.empty())
+            return;
+        std::string trouble;
+        try {
+            restoreWrittenBytes();
+        } catch (const EFailure &restoreFailure) {
+            trouble = restoreFailure.what() + (": " + restoreFailure.Cause());
+        }
+        if (trouble.empty())
+            failure.AppendToCause("the file was restored to what it held before the save");
+        else
+            failure.AppendToCause("restoring the file failed too (" + trouble + "), so " +
+                                  partialRange() + " may hold a partial save");
+    }
 
 private:
-    TStream &stream_;
-    TCharacterTable &table_;
-};
+    struct TWritten {
+        const TPlannedField *field;
+        std::int64_t moved; // bytes the system took; only these can have changed
+    };
 
-// Reads every written field back and compares it with what was meant.
-class VerifyVisitor {
-public:
-    VerifyVisitor(TStream &stream, TCharacterTable &expected)
-        : stream_(stream), expected_(expected)
+    [[noreturn]] void throwChanged(const std::string &what) const
     {
-        stream_.Seek(PartyOffset, TSeekOrigin::Beginning);
+        throw ESaveGameError("The file " + stream_.FileName() + " changed during the save", what);
     }
-    void editable(const TField &field)
-    {
-        Buffer wanted;
-        Buffer found;
-        field.store(wanted.data());
-        const std::int64_t offset = stream_.Position();
-        if (stream_.Read(found.data(), field.width()) != field.width() ||
-            !std::equal(wanted.begin(), wanted.begin() + field.width(), found.begin()))
-            throw EWriteError("The save of " + stream_.FileName() +
-                              " could not be verified: the file differs at byte " +
-                              std::to_string(offset) + " from what was written");
-    }
-    void counter(const TField &field) { readCounter(stream_, field); }
-    void skip(std::int32_t length) { stream_.Seek(length, TSeekOrigin::Current); }
-    void beforeRanks(std::size_t k) { RanksToFile(expected_, k); }
-    void afterRanks(std::size_t k) { RanksFromFile(expected_, k); }
 
-private:
+    void checkCounter(const TPlannedField &field)
+    {
+        Buffer now;
+        stream_.MoveTo(field.offset);
+        readExactly(stream_, field.block, now.data(), field.width);
+        if (!std::equal(now.begin(), now.begin() + field.width, field.original.begin()))
+            throwChanged("the layout count of " + CharacterName(field.block) + " at byte " +
+                         std::to_string(field.offset) + " is not what it was when the save began");
+    }
+
+    void write(const TPlannedField &field)
+    {
+        const std::int64_t size = stream_.Size();
+        if (size != plan_.fileSize)
+            throwChanged("it had " + std::to_string(plan_.fileSize) + " bytes when the save began and has " +
+                         std::to_string(size) + " now");
+        stream_.MoveTo(field.offset);
+        written_.push_back({&field, 0});
+        written_.back().moved = stream_.Write(field.wanted.data(), field.width);
+        if (written_.back().moved != field.width)
+            throw EWriteError("Cannot write to file " + stream_.FileName(),
+                              shortWriteCause(written_.back().moved, field.width));
+    }
+
+    std::string shortWriteCause(std::int64_t moved, std::int32_t width) const
+    {
+        const std::string part = std::to_string(moved) + " of " + std::to_string(width) + " bytes";
+        if (stream_.LastError() == 0)
+            return "the system wrote only " + part + " and gave no reason";
+        if (moved == 0)
+            return SystemErrorText(stream_.LastError());
+        return SystemErrorText(stream_.LastError()) + " after " + part;
+    }
+
+    // After the flush, the cached copy is dropped so that the read-back
+    // comes from the device, where the file system has one.
+    void verify()
+    {
+        const std::int64_t first = written_.front().field->offset;
+        const TPlannedField &last = *written_.back().field;
+        stream_.DropCache(first, last.offset + last.width - first);
+        for (const TWritten &written : written_) {
+            const TPlannedField &field = *written.field;
+            Buffer found{};
+            stream_.MoveTo(field.offset);
+            if (stream_.Read(found.data(), field.width) != field.width && stream_.LastError() != 0)
+                throwReadError(stream_);
+            for (std::int32_t i = 0; i < field.width; ++i)
+                if (found[std::size_t(i)] != field.wanted[std::size_t(i)])
+                    throw EWriteError("The save of " + stream_.FileName() + " could not be verified",
+                                      "byte " + std::to_string(field.offset + i) +
+                                          " reads back other than written");
+        }
+    }
+
+    // Writes back the bytes each write may have changed, up to where the
+    // file now ends (a file cut short meanwhile is not lengthened), and
+    // flushes them. Throws the first failure it meets.
+    void restoreWrittenBytes()
+    {
+        const std::int64_t size = stream_.Size();
+        for (auto it = written_.rbegin(); it != written_.rend(); ++it) {
+            const TPlannedField &field = *it->field;
+            const std::int64_t length = std::min(it->moved, size - field.offset);
+            if (length <= 0)
+                continue;
+            stream_.MoveTo(field.offset);
+            const std::int64_t moved = stream_.Write(field.original.data(), length);
+            if (moved != length)
+                throw EWriteError("Cannot write to file " + stream_.FileName(),
+                                  shortWriteCause(moved, std::int32_t(length)));
+        }
+        stream_.Flush();
+    }
+
+    std::string partialRange() const
+    {
+        std::int64_t first = written_.front().field->offset;
+        std::int64_t last = first;
+        for (const TWritten &written : written_) {
+            first = std::min(first, written.field->offset);
+            last = std::max(last, written.field->offset + written.field->width - 1);
+        }
+        return "bytes " + std::to_string(first) + " to " + std::to_string(last);
+    }
+
     TStream &stream_;
-    TCharacterTable &expected_;
+    const TSavePlan &plan_;
+    std::vector<TWritten> written_;
 };
 
 } // namespace
@@ -172,34 +288,17 @@ void ReadParty(TStream &stream, TCharacterTable &table)
     table = scratch;
 }
 
-void CheckPartyWrite(TStream &stream, const TCharacterTable &table)
-{
-    TCharacterTable scratch = table;
-    PlanVisitor visitor(stream);
-    WalkParty(scratch, visitor);
-}
-
-void WriteParty(TStream &stream, TCharacterTable &table)
-{
-    CheckPartyWrite(stream, table);
-    TCharacterTable scratch = table;
-    WriteVisitor visitor(stream, scratch);
-    WalkParty(scratch, visitor);
-    stream.Flush();
-    table = scratch;
-}
-
-void VerifyParty(TStream &stream, const TCharacterTable &table)
-{
-    TCharacterTable expected = table;
-    VerifyVisitor visitor(stream, expected);
-    WalkParty(expected, visitor);
-}
-
 void SaveParty(TStream &stream, TCharacterTable &table)
 {
-    WriteParty(stream, table);
-    VerifyParty(stream, table);
+    TSavePlan plan = PlanSave(stream, table);
+    TSaveRun run(stream, plan);
+    try {
+        run.Run();
+    } catch (EFailure &failure) {
+        run.RollBack(failure);
+        throw;
+    }
+    table = plan.table;
 }
 
 } // namespace savegame

@@ -2,7 +2,8 @@
 // Reading and writing the party's four character blocks in a savegame.
 //
 // Every operation here either completes or throws and leaves the records as
-// they were; a save writes nothing unless the whole walk fits the file.
+// they were. A save writes nothing unless the whole walk fits the file, and
+// a save that fails after its first write puts the file back as it was.
 
 #include "filestream.h"
 #include "party.h"
@@ -10,24 +11,21 @@
 namespace savegame {
 
 // Fills the four records from the file. On any failure (a bad layout count,
-// a file that ends too soon) the table is left exactly as it was.
+// a file that ends too soon, a read the system refuses) the table is left
+// exactly as it was.
 void ReadParty(TStream &stream, TCharacterTable &table);
 
-// Walks the file as a save would, without writing: throws what the save
-// would meet (bad layout counts, fields past the end of the file).
-void CheckPartyWrite(TStream &stream, const TCharacterTable &table);
-
-// Writes the editable fields of the four records in place, then flushes the
-// file to disk. Checked first with CheckPartyWrite; every write must move all
-// its bytes. On success the records' layout counters hold what the file holds.
-void WriteParty(TStream &stream, TCharacterTable &table);
-
-// Reads the written fields back and throws EWriteError on any difference.
-void VerifyParty(TStream &stream, const TCharacterTable &table);
+// Writes the editable fields of the four records into the file in place.
+//
+// First the whole save is planned: the layout counters are read where the
+// file holds them, every field is checked to lie inside the file, and the
+// current bytes of every editable field are read and kept. Then only the
+// fields whose bytes differ are written, the counters are read again on the
+// way and must not have changed, the file is flushed to the device and the
+// written fields are read back. A failure after the first write restores the
+// kept bytes of every field written so far; the failure's cause says whether
+// that worked. On success the records' layout counters hold what the file
+// holds.
+void SaveParty(TStream &stream, TCharacterTable &table);
 
 } // namespace savegame
-
-namespace savegame {
-// What Save does: WriteParty, then VerifyParty.
-void SaveParty(TStream &stream, TCharacterTable &table);
-}

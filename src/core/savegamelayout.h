@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <cstring>
 #include <limits>
+#include <string>
 
 namespace savegame {
 
@@ -103,31 +104,40 @@ private:
 // Largest field of a block, for visitors' scratch buffers.
 constexpr std::size_t MaxFieldWidth = std::max<std::size_t>(NameLength, MarkerCount * NumberWidth);
 
+// "Character3": a block as the window's tabs name it.
+inline std::string CharacterName(std::size_t k) { return "Character" + std::to_string(k + 1); }
+
 // count x width as a skip. The count is taken as a signed number and the
 // product must stay in 32 bits. A negative count would send the walk
 // backwards into fields it has already passed, so it is refused as corrupt.
-inline std::int32_t CheckedListLength(std::int32_t count, std::int32_t width)
+// `what` names the count for the failure's cause.
+inline std::int32_t CheckedListLength(std::int32_t count, std::int32_t width,
+                                      const std::string &what)
 {
     const std::int64_t product = std::int64_t(count) * width;
+    const auto cause = [&] { return what + " is " + std::to_string(count); };
     if (product > std::numeric_limits<std::int32_t>::max() ||
         product < std::numeric_limits<std::int32_t>::min())
-        throw EIntOverflow();
+        throw EIntOverflow(cause());
     if (product < 0)
-        throw ERangeError();
+        throw ERangeError(cause());
     return static_cast<std::int32_t>(product);
 }
 
 // 28 x A, A being the first four bytes of the first counter field.
-inline std::int32_t EntryListLength(const TCounterBuffers &counters)
+inline std::int32_t EntryListLength(const TCounterBuffers &counters, std::size_t k)
 {
     return CheckedListLength(static_cast<std::int32_t>(DecodeLE32(counters.first.data())),
-                             EntryWidth);
+                             EntryWidth,
+                             CharacterName(k) + "'s count of 28-byte entries (A, at block offset 85)");
 }
 
 // 30 x B. B is held unsigned but checked as a signed number.
-inline std::int32_t SkillListLength(std::uint32_t b)
+inline std::int32_t SkillListLength(std::uint32_t b, std::size_t k)
 {
-    return CheckedListLength(static_cast<std::int32_t>(b), SkillListEntryWidth);
+    return CheckedListLength(static_cast<std::int32_t>(b), SkillListEntryWidth,
+                             CharacterName(k) +
+                                 "'s count of 30-byte entries after the resistances (B)");
 }
 
 // 30 x M, where M counts the marker words that are exactly 1.
@@ -144,10 +154,12 @@ inline std::int32_t SlotListLength(const std::array<std::uint32_t, MarkerCount> 
 //   editable(TField)       a field the editor owns
 //   counter(TField)        a layout counter, read from the file by every walk
 //   skip(std::int32_t n)   a stretch passed over, never read or written
+//   block(k)               before the first field of block k
 //   beforeRanks(k) / afterRanks(k)   around the block's skill ranks
 template <class Visitor>
 void WalkBlock(std::size_t k, TCharacter &c, TCounterBuffers &counters, Visitor &v)
 {
+    v.block(k);
     v.editable(c.Name);
     v.editable(c.Level);
     v.editable(c.Experience);
@@ -158,14 +170,14 @@ void WalkBlock(std::size_t k, TCharacter &c, TCounterBuffers &counters, Visitor 
     v.counter(counters.first);
     v.counter(counters.second);
     v.skip(GapBeforeEntries);
-    v.skip(EntryListLength(counters));
+    v.skip(EntryListLength(counters, k));
 
     for (std::uint32_t &resistance : c.Resistances)
         v.editable(resistance);
     v.skip(GapAfterResistances);
 
     v.counter(c.SkillListCount);
-    v.skip(SkillListLength(c.SkillListCount));
+    v.skip(SkillListLength(c.SkillListCount, k));
 
     v.counter(c.SlotMarkers);
     v.skip(SlotListLength(c.SlotMarkers));

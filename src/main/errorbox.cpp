@@ -11,9 +11,11 @@ QString ErrorBoxText(const QString &message)
     return message + QLatin1Char('.');
 }
 
-void ShowErrorBox(QWidget *parent, const QString &message)
+void ShowErrorBox(QWidget *parent, const QString &message, const QString &cause)
 {
     QMessageBox box(QMessageBox::Critical, ApplicationTitle(), ErrorBoxText(message),
                     QMessageBox::Ok, parent);
+    if (!cause.isEmpty())
+        box.setDetailedText(cause);
     box.exec();
 }

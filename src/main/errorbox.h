@@ -12,4 +12,5 @@ QString ErrorBoxText(const QString &message);
 
 // Shows the message, completed by ErrorBoxText, in a modal box captioned
 // with the application title, with the error icon and a single OK button.
-void ShowErrorBox(QWidget *parent, const QString &message);
+// A cause, where known, goes into the box's details.
+void ShowErrorBox(QWidget *parent, const QString &message, const QString &cause = {});

@@ -2,6 +2,7 @@
 
 #include "comboedit.h"
 #include "errorbox.h"
+#include "failures.h"
 #include "filestream.h"
 #include "groupbox.h"
 #include "opendialog.h"
@@ -363,7 +364,9 @@ void TForm1::ConnectHandlers()
 
 void TForm1::ShowFailure(const std::exception &failure) noexcept
 {
-    ShowErrorBox(this, QString::fromUtf8(failure.what()));
+    const auto *withCause = dynamic_cast<const EFailure *>(&failure);
+    ShowErrorBox(this, QString::fromUtf8(failure.what()),
+                 withCause ? QString::fromUtf8(withCause->Cause()) : QString());
 }
 
 namespace {
@@ -403,6 +406,9 @@ void TForm1::Open1Click(QObject * /*Sender*/)
 void TForm1::ProcessSaveGame()
 {
     savegame::ReadParty(*SaveStream, Characters);
+    // From here on the records are this file's, and Save writes into it;
+    // a failed Open leaves them, and Save, with the file they came from.
+    PartyFileName = OpenDialog1->FileName;
     TabUpdate();
 }
 
@@ -410,10 +416,11 @@ void TForm1::TabControl1Change(QObject * /*Sender*/) { TabUpdate(); }
 
 void TForm1::Save1Click(QObject * /*Sender*/)
 {
-    if (OpenDialog1->FileName.isEmpty())
-        return;
-    TSaveStreamScope stream(SaveStream, OpenDialog1->FileName, TFileMode::OpenReadWrite);
+    if (PartyFileName.isEmpty())
+        return; // no party was read yet: there is nothing of a file's to save
+    TSaveStreamScope stream(SaveStream, PartyFileName, TFileMode::OpenReadWrite);
     WriteSaveGame();
+    SaveStream->Close();
 }
 
 void TForm1::WriteSaveGame() { savegame::SaveParty(*SaveStream, Characters); }

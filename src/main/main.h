@@ -178,6 +178,10 @@ public:
     // runs; the command that opens it closes it on every path.
     std::unique_ptr<TStream> SaveStream;
 
+    // The file the records were last read from by an Open that succeeded:
+    // the only file Save writes into. Empty until then.
+    QString PartyFileName;
+
 private:
     void CreateComponents();
     void SetKeyboardOrder();

@@ -2,10 +2,14 @@
 #include "filestream.h"
 #include "otherprocess.h"
 #include "savefixture.h"
+#include "savegame.h"
+#include "streamdoubles.h"
 
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <cstring>
+#include <memory>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -22,6 +26,8 @@ private slots:
     void fileHeldElsewhereIsRefused();
     void secondStreamIsRefusedWhileOneIsOpen();
     void nonRegularFilesAreRefused();
+    void failuresNameTheirCause_data();
+    void failuresNameTheirCause();
 
 private:
     std::string path() const { return dir_->filePath("file.hdr").toStdString(); }
@@ -138,6 +144,69 @@ void TestFileStream::nonRegularFilesAreRefused()
     QCOMPARE(mkfifo(fifo.c_str(), 0644), 0);
     QVERIFY_THROWS_EXCEPTION(EFOpenError, TFileStream(fifo, TFileMode::OpenRead));
     QVERIFY_THROWS_EXCEPTION(EFOpenError, TFileStream(dir_->path().toStdString(), TFileMode::OpenRead));
+}
+
+namespace {
+enum TSituation { Missing, NoWriteBits, HeldElsewhere, Fifo, Directory, ReadIOError };
+}
+
+void TestFileStream::failuresNameTheirCause_data()
+{
+    QTest::addColumn<int>("situation");
+    QTest::addColumn<QString>("message");
+    QTest::addColumn<QString>("cause");
+    QTest::newRow("missing") << int(Missing) << "Cannot open file" << QString(strerror(ENOENT));
+    QTest::newRow("no write bits") << int(NoWriteBits) << "Cannot open file"
+                                   << "the file has no write permission bits";
+    QTest::newRow("held by another program") << int(HeldElsewhere) << "Cannot open file"
+                                             << "another program has the file open";
+    QTest::newRow("FIFO") << int(Fifo) << "Cannot open file" << "not a regular file";
+    QTest::newRow("directory") << int(Directory) << "Cannot open file" << "not a regular file";
+    QTest::newRow("read I/O error") << int(ReadIOError) << "Cannot read from file"
+                                    << QString(strerror(EIO));
+}
+
+// Every way a savegame can be out of reach reads differently, and names the
+// file it is about.
+void TestFileStream::failuresNameTheirCause()
+{
+    QFETCH(int, situation);
+    QFETCH(QString, message);
+    QFETCH(QString, cause);
+    std::string target = path();
+    std::unique_ptr<TOtherProcess> other;
+    switch (situation) {
+    case Missing:
+        target = dir_->filePath("missing.hdr").toStdString();
+        break;
+    case NoWriteBits:
+        QCOMPARE(chmod(target.c_str(), 0444), 0);
+        break;
+    case HeldElsewhere:
+        if (!TFileStream(target, TFileMode::OpenRead).HasLease())
+            QSKIP("no lease on this file system: only the lock keeps others out");
+        other = std::make_unique<TOtherProcess>(QString::fromStdString(target), TOtherProcess::OpenOnly);
+        break;
+    case Fifo:
+        target = dir_->filePath("pipe.hdr").toStdString();
+        QCOMPARE(mkfifo(target.c_str(), 0644), 0);
+        break;
+    case Directory:
+        target = dir_->path().toStdString();
+        break;
+    }
+    try {
+        TFileStream file(target, situation == Directory ? TFileMode::OpenRead : TFileMode::OpenReadWrite);
+        FaultyStream stream(file, 1, TFault::Error, EIO);
+        TCharacterTable table;
+        savegame::ReadParty(stream, table);
+        QFAIL("no failure");
+    } catch (const EFailure &failure) {
+        QCOMPARE(QString(failure.what()), message + " " + QString::fromStdString(target));
+        QCOMPARE(QString::fromStdString(failure.Cause()), cause);
+        QCOMPARE(QString::fromStdString(MessageWithCause(failure)),
+                 message + " " + QString::fromStdString(target) + ": " + cause);
+    }
 }
 
 QTEST_GUILESS_MAIN(TestFileStream)

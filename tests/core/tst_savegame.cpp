@@ -1,4 +1,6 @@
 #include "failures.h"
+#include "memorystream.h"
+#include "partyedits.h"
 #include "savefixture.h"
 #include "savegame.h"
 #include "streamdoubles.h"
@@ -6,9 +8,13 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <csignal>
 #include <random>
+#include <sys/resource.h>
 
 using savegame::PartyOffset;
+
+Q_DECLARE_METATYPE(TFault)
 
 namespace {
 
@@ -49,10 +55,14 @@ private slots:
     void saveChangesOnlyTheEditableFields();
     void saveFollowsCountersChangedSinceTheRead();
 
-    void failedWritesAreReported_data();
-    void failedWritesAreReported();
-    void failedFlushIsReported();
-    void corruptedWriteFailsVerification();
+    void saveWritesOnlyWhatDiffers_data();
+    void saveWritesOnlyWhatDiffers();
+    void failedSaveIsRolledBackAtEveryRequest_data();
+    void failedSaveIsRolledBackAtEveryRequest();
+    void shortWriteOnARealFileIsRolledBack();
+    void fileChangedDuringTheSaveIsRestored_data();
+    void fileChangedDuringTheSaveIsRestored();
+    void failedRestoreNamesThePartialRange();
 
 private:
     static void addLayoutCountRows();
@@ -141,12 +151,17 @@ void TestSaveGame::plainBlocksTouchOnlyThePartyRange()
     for (bool writing : {false, true}) {
         TFileStream file(path(), writing ? TFileMode::OpenReadWrite : TFileMode::OpenRead);
         RecordingStream stream(file);
-        if (writing)
-            savegame::WriteParty(stream, table);
-        else
+        if (writing) {
+            EditEveryField(table, 11);
+            savegame::SaveParty(stream, table);
+            QVERIFY(!stream.of(TAccess::Write).empty());
+        } else {
             savegame::ReadParty(stream, table);
+        }
         QVERIFY(!stream.accesses.empty());
         for (const TAccess &access : stream.accesses) {
+            if (access.kind == TAccess::Sync)
+                continue;
             QVERIFY2(access.offset >= 120088 && access.offset + access.length <= 122408,
                      qPrintable(QString("access at %1+%2").arg(access.offset).arg(access.length)));
         }
@@ -272,8 +287,9 @@ void TestSaveGame::layoutCountChecksOnRead()
         TFileStream stream(path(), TFileMode::OpenRead);
         savegame::ReadParty(stream, table);
         QFAIL("read walk accepted the count");
-    } catch (const std::exception &e) {
+    } catch (const EFailure &e) {
         QVERIFY2(QString(e.what()).contains(message), e.what());
+        QVERIFY2(QString::fromStdString(e.Cause()).contains("Character3"), e.Cause().c_str());
     }
     QVERIFY(table == before); // a failed read changes no record
 }
@@ -333,6 +349,7 @@ void TestSaveGame::shortFileIsRefusedByRead()
     QVERIFY(table == before);
 }
 
+// The save refuses the same file as the read, with the same figure.
 void TestSaveGame::shortFileIsRefusedBySave()
 {
     QFETCH(qint64, length);
@@ -342,7 +359,20 @@ void TestSaveGame::shortFileIsRefusedBySave()
     const TCharacterTable before = table;
     image_.resize(std::size_t(length));
     writeBytes(path(), image_);
-    QVERIFY_THROWS_EXCEPTION(ESaveGameError, save(table));
+    std::string readCause;
+    try {
+        read();
+    } catch (const ESaveGameError &e) {
+        readCause = e.Cause();
+    }
+    try {
+        save(table);
+        QFAIL("short file saved");
+    } catch (const ESaveGameError &e) {
+        QCOMPARE(QString::fromStdString(e.Cause()), QString::fromStdString(readCause));
+        const QString size = QString(" has %1 bytes").arg(length);
+        QVERIFY2(QString::fromStdString(e.Cause()).contains(size), e.Cause().c_str());
+    }
     QVERIFY(readBytes(path()) == image_); // never lengthened, never touched
     QVERIFY(table == before);
 }
@@ -415,61 +445,240 @@ void TestSaveGame::saveFollowsCountersChangedSinceTheRead()
     QVERIFY(read() == table);
 }
 
-void TestSaveGame::failedWritesAreReported_data()
+namespace {
+
+Bytes sampleImage(std::uint32_t seed)
 {
-    QTest::addColumn<qint64>("budget");
+    return savegame::BuildSaveImage(savegame::MakeSampleParty(seed), seed);
+}
+
+TCharacterTable readFrom(const Bytes &image)
+{
+    TMemoryStream stream(image);
+    TCharacterTable table;
+    savegame::ReadParty(stream, table);
+    return table;
+}
+
+// What a save that nothing disturbs makes of the file.
+Bytes cleanlySaved(const Bytes &image, TCharacterTable table)
+{
+    TMemoryStream stream(image);
+    savegame::SaveParty(stream, table);
+    return stream.Bytes();
+}
+
+// The requests of a save that nothing disturbs, in order.
+std::vector<TAccess> cleanRequests(const Bytes &image, TCharacterTable table)
+{
+    TMemoryStream memory(image);
+    RecordingStream stream(memory);
+    savegame::SaveParty(stream, table);
+    return stream.accesses;
+}
+
+int firstRequestOf(const std::vector<TAccess> &requests, TAccess::Kind kind, int from = 0)
+{
+    for (int i = from; i < int(requests.size()); ++i)
+        if (requests[std::size_t(i)].kind == kind)
+            return i + 1; // requests count from 1
+    return 0;
+}
+
+enum TEdit { NoEdit, OneField, EveryField };
+
+} // namespace
+
+void TestSaveGame::saveWritesOnlyWhatDiffers_data()
+{
+    QTest::addColumn<int>("edit");
+    QTest::addColumn<int>("writes");
+    QTest::addColumn<int>("syncs");
+    QTest::newRow("no value changed") << int(NoEdit) << 0 << 0;
+    QTest::newRow("one level") << int(OneField) << 1 << 1;
+    QTest::newRow("every field") << int(EveryField) << 4 * 69 << 1;
+}
+
+void TestSaveGame::saveWritesOnlyWhatDiffers()
+{
+    QFETCH(int, edit);
+    QFETCH(int, writes);
+    QFETCH(int, syncs);
+    const Bytes image = sampleImage(61);
+    TCharacterTable table = readFrom(image);
+    if (edit == OneField)
+        table[2].Level += 1;
+    if (edit == EveryField)
+        EditEveryField(table, 61);
+    const TCharacterTable edited = table;
+
+    TMemoryStream memory(image);
+    RecordingStream stream(memory);
+    savegame::SaveParty(stream, table);
+    QCOMPARE(int(stream.of(TAccess::Write).size()), writes);
+    QCOMPARE(int(stream.of(TAccess::Sync).size()), syncs);
+    QVERIFY(readFrom(memory.Bytes()) == edited);
+}
+
+// One failing request of an all-fields save, at every position in turn.
+void TestSaveGame::failedSaveIsRolledBackAtEveryRequest_data()
+{
+    QTest::addColumn<TFault>("fault");
     QTest::addColumn<int>("error");
-    QTest::newRow("disk full at once") << qint64(0) << ENOSPC;
-    QTest::newRow("cut inside the name") << qint64(10) << ENOSPC;
-    QTest::newRow("cut in the second block") << qint64(700) << ENOSPC;
-    QTest::newRow("device gone") << qint64(300) << EIO;
+    QTest::addColumn<QString>("outcome"); // "fails", "succeeds" or "either"
+    QTest::newRow("refused: I/O error") << TFault::Error << EIO << "fails";
+    QTest::newRow("cut short, then no space") << TFault::Short << ENOSPC << "fails";
+    QTest::newRow("interrupted: retried") << TFault::Interrupted << EINTR << "succeeds";
+    // A garbled read before the writes only changes what the plan believes;
+    // the save then either writes the same result or finds the difference.
+    QTest::newRow("read gives other bytes") << TFault::Corrupt << 0 << "either";
 }
 
-void TestSaveGame::failedWritesAreReported()
+void TestSaveGame::failedSaveIsRolledBackAtEveryRequest()
 {
-    QFETCH(qint64, budget);
+    QFETCH(TFault, fault);
     QFETCH(int, error);
-    writeSample(savegame::MakeSampleParty(51));
-    TCharacterTable table = read();
-    table[2].Level = 99;
-    const TCharacterTable before = table;
-    TFileStream file(path(), TFileMode::OpenReadWrite);
-    FailingStream stream(file, budget, error);
-    try {
-        savegame::SaveParty(stream, table);
-        QFAIL("a cut-short write was reported as success");
-    } catch (const EWriteError &e) {
-        const QString message = e.what();
-        QVERIFY2(message.contains(QString::fromStdString(path())), e.what());
-        QVERIFY2(message.contains(QString::fromStdString(SystemErrorText(error))), e.what());
-    }
-    QVERIFY(table == before);
-}
+    QFETCH(QString, outcome);
+    const Bytes original = sampleImage(62);
+    TCharacterTable edited = readFrom(original);
+    EditEveryField(edited, 62);
+    const Bytes saved = cleanlySaved(original, edited);
+    const auto requests = cleanRequests(original, edited);
+    const int firstWrite = firstRequestOf(requests, TAccess::Write);
 
-void TestSaveGame::failedFlushIsReported()
-{
-    writeSample(savegame::MakeSampleParty(52));
-    TCharacterTable table = read();
-    TFileStream file(path(), TFileMode::OpenReadWrite);
-    FailingStream stream(file, 1 << 30);
-    stream.failFlush = true;
-    QVERIFY_THROWS_EXCEPTION(EWriteError, savegame::SaveParty(stream, table));
-}
-
-void TestSaveGame::corruptedWriteFailsVerification()
-{
-    writeSample(savegame::MakeSampleParty(53));
-    TCharacterTable table = read();
-    TFileStream file(path(), TFileMode::OpenReadWrite);
-    FailingStream stream(file, 1 << 30);
-    stream.corruptWrites = true;
-    try {
-        savegame::SaveParty(stream, table);
-        QFAIL("corrupted save verified");
-    } catch (const EWriteError &e) {
-        QVERIFY2(QString(e.what()).contains("could not be verified"), e.what());
+    for (int n = 1; n <= int(requests.size()); ++n) {
+        const QByteArray where = "request " + QByteArray::number(n) + " of " +
+                                 QByteArray::number(qsizetype(requests.size()));
+        TMemoryStream memory(original);
+        FaultyStream stream(memory, n, fault, error);
+        TCharacterTable table = edited;
+        try {
+            savegame::SaveParty(stream, table);
+            QVERIFY2(outcome != "fails", where + ": a failed request went unreported");
+            QVERIFY2(memory.Bytes() == saved, where);
+        } catch (const EFailure &failure) {
+            QVERIFY2(outcome != "succeeds", where + ": " + MessageWithCause(failure).c_str());
+            QVERIFY2(memory.Bytes() == original, where + ": " + MessageWithCause(failure).c_str());
+            QVERIFY2(table == edited, where); // the records are as they were
+            if (n > firstWrite)
+                QVERIFY2(QString::fromStdString(failure.Cause()).contains("the file was restored"),
+                         where + ": " + failure.Cause().c_str());
+        }
+        QVERIFY2(stream.Fired(), where);
     }
 }
+
+// A real file and a real short write: the size limit cuts a write inside
+// the second block's name, and the write that continues it is refused.
+void TestSaveGame::shortWriteOnARealFileIsRolledBack()
+{
+    writeSample(savegame::MakeSampleParty(63), 63);
+    TCharacterTable table = read();
+    EditEveryField(table, 63);
+    const auto blocks = savegame::BlockOffsets(savegame::MakeSampleParty(63));
+
+    struct rlimit before {};
+    QCOMPARE(getrlimit(RLIMIT_FSIZE, &before), 0);
+    const auto previousHandler = std::signal(SIGXFSZ, SIG_IGN);
+    struct rlimit limited = before;
+    limited.rlim_cur = rlim_t(blocks[1] + 10);
+    QCOMPARE(setrlimit(RLIMIT_FSIZE, &limited), 0);
+    QString cause;
+    try {
+        save(table);
+    } catch (const EWriteError &failure) {
+        cause = QString::fromStdString(failure.Cause());
+    }
+    setrlimit(RLIMIT_FSIZE, &before);
+    std::signal(SIGXFSZ, previousHandler);
+
+    QVERIFY2(cause.contains(QString::fromStdString(SystemErrorText(EFBIG))), qPrintable(cause));
+    QVERIFY2(cause.contains("after 10 of 65 bytes"), qPrintable(cause));
+    QVERIFY2(cause.contains("the file was restored"), qPrintable(cause));
+    QVERIFY(readBytes(path()) == image_);
+}
+
+void TestSaveGame::fileChangedDuringTheSaveIsRestored_data()
+{
+    QTest::addColumn<bool>("cutShort");
+    QTest::newRow("a later block's layout count changes") << false;
+    QTest::newRow("the file is cut short behind the party") << true;
+}
+
+// Another program changes the file while the save runs (possible where only
+// the advisory lock could be had): the save stops before its next write and
+// puts back what it wrote; nothing else of the file is touched.
+void TestSaveGame::fileChangedDuringTheSaveIsRestored()
+{
+    QFETCH(bool, cutShort);
+    auto party = shapedParty(64, 0, 0, NoMarkers);
+    const Bytes original = savegame::BuildSaveImage(party, 64);
+    TCharacterTable table = readFrom(original);
+    EditEveryField(table, 64);
+    const TCharacterTable edited = table;
+    const auto requests = cleanRequests(original, table);
+    const int firstWrite = firstRequestOf(requests, TAccess::Write);
+
+    TMemoryStream memory(original);
+    Bytes expected = original;
+    const TAnchors at(0, 0, 0);
+    const std::int64_t lastBlockB = PartyOffset + 3 * at.length + at.x + 46;
+    if (cutShort)
+        expected.resize(expected.size() - 100);
+    else
+        putLE32(expected, lastBlockB, 1);
+    // Cut short after the first writes; the count changes before them.
+    const int changeAt = cutShort ? firstRequestOf(requests, TAccess::Read, firstWrite) : firstWrite;
+    FaultyStream stream(memory, 0, TFault::Error);
+    stream.beforeRequest = [&](int n) {
+        if (n != changeAt)
+            return;
+        if (cutShort)
+            memory.Bytes().resize(expected.size());
+        else
+            putLE32(memory.Bytes(), lastBlockB, 1);
+    };
+    try {
+        savegame::SaveParty(stream, table);
+        QFAIL("a save went on in a file that changed under it");
+    } catch (const ESaveGameError &failure) {
+        QVERIFY2(QString(failure.what()).contains("changed during the save"), failure.what());
+        QVERIFY2(QString::fromStdString(failure.Cause()).contains("the file was restored"),
+                 failure.Cause().c_str());
+    }
+    QVERIFY(memory.Bytes() == expected);
+    QVERIFY(table == edited);
+}
+
+// When putting the bytes back fails too, the failure says which bytes may
+// hold a partial save.
+void TestSaveGame::failedRestoreNamesThePartialRange()
+{
+    const Bytes original = sampleImage(65);
+    TCharacterTable table = readFrom(original);
+    EditEveryField(table, 65);
+    const auto requests = cleanRequests(original, table);
+    int failAt = firstRequestOf(requests, TAccess::Write);
+    for (int i = 0; i < 9; ++i)
+        failAt = firstRequestOf(requests, TAccess::Write, failAt);
+    const TAccess &lastTried = requests[std::size_t(failAt - 1)];
+
+    TMemoryStream memory(original);
+    FaultyStream stream(memory, failAt, TFault::Error, EIO);
+    stream.refuseFromThenOn = true;
+    try {
+        savegame::SaveParty(stream, table);
+        QFAIL("the save succeeded on a dead device");
+    } catch (const EWriteError &failure) {
+        const QString cause = QString::fromStdString(failure.Cause());
+        QVERIFY2(cause.contains("restoring the file failed too"), qPrintable(cause));
+        const QString range = QString("bytes %1 to %2 may hold a partial save")
+                                  .arg(PartyOffset)
+                                  .arg(lastTried.offset + lastTried.length - 1);
+        QVERIFY2(cause.contains(range), qPrintable(cause));
+    }
+}
+
 
 QTEST_GUILESS_MAIN(TestSaveGame)
 #include "tst_savegame.moc"

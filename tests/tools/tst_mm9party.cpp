@@ -277,18 +277,30 @@ void TestMm9Party::savegameFailuresExitOne_data()
 {
     QTest::addColumn<QString>("verb");
     QTest::addColumn<qint64>("length"); // of the savegame; -1 for no file
-    QTest::addColumn<QString>("message"); // %1: the savegame's path
+    QTest::addColumn<QString>("message"); // FILE: the savegame's path
 
     const qint64 end = savegame::BlockOffsets(savegame::MakeSampleParty(DefaultSeed))[CharacterCount];
-    QTest::newRow("dump: 1000 bytes") << "dump" << qint64(1000) << "The file %1 is not a complete savegame";
+    // The message and its cause on one line; a short file's figure is where
+    // the first field that does not fit ends.
+    const auto incomplete = [](qint64 size, const char *character, qint64 fieldEnd) {
+        return QString("The file FILE is not a complete savegame: the file has %1 bytes, "
+                       "but a field of %2 ends at byte %3\n")
+            .arg(size)
+            .arg(character)
+            .arg(fieldEnd);
+    };
+    QTest::newRow("dump: 1000 bytes")
+        << "dump" << qint64(1000) << incomplete(1000, "Character1", 120153);
     QTest::newRow("dump: one byte before the party")
-        << "dump" << qint64(120087) << "The file %1 is not a complete savegame";
+        << "dump" << qint64(120087) << incomplete(120087, "Character1", 120153);
     QTest::newRow("dump: ends inside the fourth block")
-        << "dump" << end - 1 << "The file %1 is not a complete savegame";
-    QTest::newRow("dump: missing file") << "dump" << qint64(-1) << "Cannot open file %1";
+        << "dump" << end - 1 << incomplete(end - 1, "Character4", end);
+    QTest::newRow("dump: missing file")
+        << "dump" << qint64(-1) << "Cannot open file FILE: No such file or directory\n";
     QTest::newRow("apply: ends inside the fourth block")
-        << "apply" << end - 1 << "The file %1 is not a complete savegame";
-    QTest::newRow("apply: missing file") << "apply" << qint64(-1) << "Cannot open file %1";
+        << "apply" << end - 1 << incomplete(end - 1, "Character4", end);
+    QTest::newRow("apply: missing file")
+        << "apply" << qint64(-1) << "Cannot open file FILE: No such file or directory\n";
 }
 
 void TestMm9Party::savegameFailuresExitOne()
@@ -305,7 +317,7 @@ void TestMm9Party::savegameFailuresExitOne()
 
     const TRun run = runTool(verb == "dump" ? QStringList({"dump", file}) : QStringList({"apply", file, edits}));
     QCOMPARE(run.exitCode, 1);
-    QVERIFY2(run.err.contains(message.arg(file)), qPrintable(run.err));
+    QVERIFY2(run.err.contains(QString(message).replace("FILE", file)), qPrintable(run.err));
     QVERIFY(run.out.isEmpty());
     if (length >= 0)
         QCOMPARE(readFile(file), bytes);

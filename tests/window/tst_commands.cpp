@@ -9,6 +9,7 @@
 #include "otherprocess.h"
 #include "party.h"
 #include "samplesave.h"
+#include "savegame.h"
 #include "tabcontrol.h"
 
 #include <QAction>
@@ -43,6 +44,14 @@ QByteArray readFile(const QString &path)
 {
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+TCharacterTable readParty(const QString &path)
+{
+    TFileStream stream(QFile::encodeName(path).toStdString(), TFileMode::OpenRead);
+    TCharacterTable table;
+    savegame::ReadParty(stream, table);
+    return table;
 }
 
 // Answers the open-file dialog as a user would: with a file, or with Cancel.
@@ -95,6 +104,9 @@ private slots:
     void readOnlyFileOpensButDoesNotSave();
     void fileHeldByAnotherProgramIsRefused();
     void failedOpenKeepsWindowAndRecords();
+    void saveAddressesTheFileThePartyCameFrom_data();
+    void saveAddressesTheFileThePartyCameFrom();
+    void saveIntoAFileCutShortIsRefused();
     void fileIsClosedBeforeTheErrorBoxShows();
     void failureOutsideAHandlerReachesTheBox();
     void quitEndsAtOnce_data();
@@ -236,6 +248,7 @@ void TestCommands::readOnlyFileOpensButDoesNotSave()
     form_->Save1->trigger();
     QCOMPARE(box.count, 1);
     QCOMPARE(box.text, "Cannot open file " + savePath() + ".");
+    QCOMPARE(box.detail, "the file has no write permission bits");
     QCOMPARE(readFile(savePath()), original);
     QVERIFY(Characters == stored); // kept for a retry
 
@@ -257,15 +270,15 @@ void TestCommands::fileHeldByAnotherProgramIsRefused()
     open(savePath());
     QCOMPARE(box.count, 1);
     QCOMPARE(box.text, "Cannot open file " + savePath() + ".");
+    QCOMPARE(box.detail, "another program has the file open");
     QVERIFY(Characters == TCharacterTable{});
-    form_->Save1->trigger();
-    QCOMPARE(box.count, 2);
-    QCOMPARE(box.text, "Cannot open file " + savePath() + ".");
+    form_->Save1->trigger(); // no party was read: nothing to save, nothing said
+    QCOMPARE(box.count, 1);
 
     holder.Release();
     open(savePath());
     form_->Save1->trigger();
-    QCOMPARE(box.count, 2);
+    QCOMPARE(box.count, 1);
     QVERIFY(Characters == party_.table);
 }
 
@@ -287,10 +300,73 @@ void TestCommands::failedOpenKeepsWindowAndRecords()
     QCOMPARE(form_->Edit_Level->text(), shownLevel);
     QCOMPARE(form_->OpenDialog1->FileName, shortFile); // the failed file is now current
 
+    // Save still addresses the file the records came from.
+    form_->Edit_Level->setText("44");
+    form_->Update1->trigger();
     const QByteArray shortBytes = readFile(shortFile);
-    form_->Save1->trigger(); // refused before a byte is written
-    QCOMPARE(box.count, 2);
+    form_->Save1->trigger();
+    QCOMPARE(box.count, 1);
     QCOMPARE(readFile(shortFile), shortBytes);
+    QCOMPARE(readParty(savePath())[3].Level, 44u);
+}
+
+void TestCommands::saveAddressesTheFileThePartyCameFrom_data()
+{
+    QTest::addColumn<bool>("openedBefore");
+    QTest::newRow("after an Open of another file") << true;
+    QTest::newRow("before any Open") << false;
+}
+
+// A failed Open of a file another program holds must not make it the file
+// that Save writes the earlier party into, once that program lets go.
+void TestCommands::saveAddressesTheFileThePartyCameFrom()
+{
+    QFETCH(bool, openedBefore);
+    const QString other = dir_->filePath("other.hdr");
+    const auto otherParty = savegame::MakeSampleParty(Seed + 1);
+    writeFile(other, toQByteArray(savegame::BuildSaveImage(otherParty, Seed + 1)));
+    {
+        TFileStream probe(QFile::encodeName(other).toStdString(), TFileMode::OpenRead);
+        if (!probe.HasLease())
+            QSKIP("no lease on this file system: only other editors are kept out");
+    }
+    const QByteArray otherBytes = readFile(other);
+    const QByteArray firstBytes = readFile(savePath());
+    if (openedBefore) {
+        open(savePath());
+        form_->Edit_Level->setText("45");
+        form_->Update1->trigger();
+    }
+    TErrorBoxWatch box;
+    {
+        TOtherProcess holder(other, TOtherProcess::OpenOnly);
+        open(other);
+        QCOMPARE(box.count, 1);
+    }
+    form_->Save1->trigger();
+    QCOMPARE(box.count, 1);
+    QCOMPARE(readFile(other), otherBytes);
+    if (openedBefore)
+        QCOMPARE(readParty(savePath())[0].Level, 45u);
+    else
+        QCOMPARE(readFile(savePath()), firstBytes);
+}
+
+// The save is refused before a byte is written: a changed value is stored
+// first, so a save that wrote anything would show.
+void TestCommands::saveIntoAFileCutShortIsRefused()
+{
+    open(savePath());
+    form_->Edit_Level->setText("46");
+    form_->Update1->trigger();
+    writeFile(savePath(), readFile(savePath()).left(120088 + 1000)); // the game cut it meanwhile
+    const QByteArray cut = readFile(savePath());
+    TErrorBoxWatch box;
+    form_->Save1->trigger();
+    QCOMPARE(box.count, 1);
+    QCOMPARE(box.text, "The file " + savePath() + " is not a complete savegame.");
+    QVERIFY2(box.detail.contains("the file has 121088 bytes"), qPrintable(box.detail));
+    QCOMPARE(readFile(savePath()), cut);
 }
 
 void TestCommands::fileIsClosedBeforeTheErrorBoxShows()

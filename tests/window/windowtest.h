@@ -36,6 +36,7 @@ public:
     int count = 0;
     QString title;
     QString text;
+    QString detail; // the cause, in the box's details
     QMessageBox::Icon icon = QMessageBox::NoIcon;
     int buttons = 0;
     bool okButton = false;
@@ -52,6 +53,7 @@ private:
         ++count;
         title = box->windowTitle();
         text = box->text();
+        detail = box->detailedText();
         icon = box->icon();
         buttons = static_cast<int>(box->buttons().size());
         modal = box->isModal();

@@ -4,6 +4,7 @@
 
 #include "partyjson.h"
 
+#include "failures.h"
 #include "filestream.h"
 #include "samplesave.h"
 #include "savegame.h"
@@ -192,6 +193,7 @@ void runApply(const QCommandLineParser &, const QStringList &arguments)
     const TCharacterTable before = table;
     partyjson::ApplyEdits(edits, table);
     savegame::SaveParty(stream, table);
+    stream.Close();
 
     const QStringList changes = partyjson::DescribeChanges(before, table);
     printOut(changes.isEmpty() ? QStringLiteral("No value changed; %1 saved.\n").arg(savePath)
@@ -309,7 +311,7 @@ int main(int argc, char **argv)
         printError(QString::fromLocal8Bit(error.what()));
         return ExitUsage;
     } catch (const std::exception &error) {
-        printError(QString::fromLocal8Bit(error.what()));
+        printError(QString::fromLocal8Bit(MessageWithCause(error)));
         return ExitFailure;
     }
 }
