@@ -85,10 +85,10 @@ enum class TFault {
 // once, as `fault` says; every other request goes through. beforeRequest,
 // when set, runs before each request with its number: a test can change
 // the file there, as another program would.
-class FaultyStream : public RecordingStream {
+class FaultyStream : public ForwardingStream {
 public:
     FaultyStream(TStream &inner, int failAt, TFault fault, int error = EIO)
-        : RecordingStream(inner), failAt_(failAt), fault_(fault), error_(error)
+        : ForwardingStream(inner), failAt_(failAt), fault_(fault), error_(error)
     {
     }
 
@@ -96,15 +96,15 @@ public:
     {
         switch (next()) {
         case Pass:
-            return RecordingStream::ReadAt(buffer, count, offset);
+            return ForwardingStream::ReadAt(buffer, count, offset);
         case Refuse:
             return -error_;
         case Interrupt:
             return -EINTR;
         case Halve:
-            return halve(count) ? RecordingStream::ReadAt(buffer, count / 2, offset) : -error_;
+            return halve(count) ? ForwardingStream::ReadAt(buffer, count / 2, offset) : -error_;
         case Garble: {
-            const std::int64_t n = RecordingStream::ReadAt(buffer, count, offset);
+            const std::int64_t n = ForwardingStream::ReadAt(buffer, count, offset);
             if (n > 0)
                 static_cast<std::uint8_t *>(buffer)[0] ^= 0x5A;
             return n;
@@ -117,13 +117,13 @@ public:
         switch (next()) {
         case Pass:
         case Garble:
-            return RecordingStream::WriteAt(buffer, count, offset);
+            return ForwardingStream::WriteAt(buffer, count, offset);
         case Refuse:
             return -error_;
         case Interrupt:
             return -EINTR;
         case Halve:
-            return halve(count) ? RecordingStream::WriteAt(buffer, count / 2, offset) : -error_;
+            return halve(count) ? ForwardingStream::WriteAt(buffer, count / 2, offset) : -error_;
         }
         return -EIO;
     }
@@ -132,7 +132,7 @@ public:
         switch (next()) {
         case Pass:
         case Garble:
-            return RecordingStream::SyncToDevice();
+            return ForwardingStream::SyncToDevice();
         case Interrupt:
             return EINTR;
         case Refuse:

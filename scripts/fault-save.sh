@@ -1,0 +1,137 @@
+#!/usr/bin/env bash
+# Fails a real save on a real file, one system call at a time, and kills
+# saves at random moments; says what the savegame holds afterwards.
+#   scripts/fault-save.sh [MM9PARTY] [faults|kills|syscalls|all] [KILLS]
+#
+#   faults    every pwrite64 of an all-fields save in turn refused with EIO,
+#             then faked short (nothing written, 1 reported), the fsync
+#             refused, and reads of each phase refused: N, exit status, and
+#             whether the file was restored byte for byte
+#   kills     KILLS (default 300) one-field and all-fields saves killed with
+#             SIGKILL at a random moment: how many files are old, new, mixed
+#   syscalls  system calls on the savegame of one Open (dump) and of saves
+#             that change nothing, one field, every field
+# Needs strace and python3. Builds nothing: pass the mm9party to measure.
+set -euo pipefail
+party=$(realpath "${1:-build/tools/mm9party}")
+what=${2:-all}
+kills=${3:-300}
+
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+cd "$work"
+
+"$party" sample orig.hdr >/dev/null
+"$party" dump orig.hdr --editable >dump.json
+# Every field to another value inside what apply accepts; and one level.
+python3 - <<'EOF'
+import json
+limits = {"ClassIndex": 14, "SkillRanks": 5, "PotionFlags": 256}
+def other(key, value):
+    return (value + 1) % limits.get(key, 2147483648)
+party = json.load(open("dump.json"))
+edits = [{key: [other(key, v) for v in value] if isinstance(value, list) else other(key, value)
+          for key, value in character.items()} for character in party["characters"]]
+json.dump({"characters": edits}, open("all.json", "w"))
+json.dump({"characters": [{"Level": (party["characters"][2]["Level"] + 1) % 2147483648, "index": 2}]},
+          open("one.json", "w"))
+json.dump({"characters": []}, open("none.json", "w"))
+EOF
+for edit in one all; do
+  cp orig.hdr "new-$edit.hdr"
+  "$party" apply "new-$edit.hdr" "$edit.json" >/dev/null
+done
+
+# Which calls of one kind, counted over the whole process as strace's
+# injection counts them (the loader reads libraries with pread64 too), fall
+# on t.hdr in a clean traced save: their numbers, one a line.
+calls_on_savegame() { # syscall edit
+  cp orig.hdr t.hdr
+  strace -qq -y -e trace="$1" -o trace.txt "$party" apply t.hdr "$2.json" >/dev/null 2>&1
+  grep -n "^$1(" trace.txt | grep -n "t.hdr>" | cut -d: -f2 || true
+}
+
+# One injected save: prints "N  status  restored".
+inject() { # label syscall inject-spec edit
+  cp orig.hdr t.hdr
+  local status=0
+  strace -qq -e trace="$2" -e inject="$2:$3" -o /dev/null "$party" apply t.hdr "$4.json" \
+    >/dev/null 2>err.txt || status=$?
+  local restored=no
+  cmp -s t.hdr orig.hdr && restored=yes
+  [[ $status == 0 ]] && cmp -s t.hdr "new-$4.hdr" && restored="saved in full"
+  printf '%-28s %6s  %s\n' "$1" "$status" "$restored"
+  [[ $restored == no ]] && sed 's/^/    /' err.txt
+  return 0
+}
+
+faults() {
+  local writes reads
+  mapfile -t writes < <(calls_on_savegame pwrite64 all)
+  mapfile -t reads < <(calls_on_savegame pread64 all)
+  echo "An all-fields save: ${#writes[@]} pwrite64 and ${#reads[@]} pread64 on the savegame" \
+    "(numbers below count the process's calls, as strace does)."
+  printf '%-28s %6s  %s\n' "injected" "exit" "file restored"
+  for n in "${writes[@]}"; do inject "pwrite64 #$n EIO" pwrite64 "error=EIO:when=$n" all; done
+  for n in "${writes[@]}"; do inject "pwrite64 #$n short (1)" pwrite64 "retval=1:when=$n" all; done
+  inject "fsync EIO" fsync "error=EIO:when=1" all
+  inject "fsync EINTR (retried)" fsync "error=EINTR:when=1" all
+  # Reads on the savegame: the first of the read walk (292 reads), of the
+  # plan (292), a layout count read again among the writes, the first and
+  # the last of the read-back.
+  for i in 0 292 588 600 $((${#reads[@]} - 1)); do
+    inject "pread64 #${reads[$i]} EIO" pread64 "error=EIO:when=${reads[$i]}" all
+  done
+  inject "pwrite64 #1 EIO, one field" pwrite64 "error=EIO:when=1" one
+}
+
+classify_kills() { # edit count
+  local old=0 new=0 mixed=0
+  for ((i = 0; i < $2; i++)); do
+    cp orig.hdr t.hdr
+    python3 -c '
+import os, random, signal, subprocess, sys, time
+p = subprocess.Popen(sys.argv[1:], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+time.sleep(random.uniform(0, float(os.environ["SPAN"])))
+p.send_signal(signal.SIGKILL)
+p.wait()' "$party" apply t.hdr "$1.json"
+    if cmp -s t.hdr orig.hdr; then ((old += 1)); elif cmp -s t.hdr "new-$1.hdr"; then ((new += 1)); else ((mixed += 1)); fi
+  done
+  printf '%-12s %5d kills: %4d old, %4d new, %4d mixed\n' "$1 field(s)" "$2" "$old" "$new" "$mixed"
+}
+
+kill_saves() {
+  # Spread the kills over a whole run of the tool, measured here.
+  cp orig.hdr t.hdr
+  local start end
+  start=$(date +%s%N)
+  "$party" apply t.hdr all.json >/dev/null
+  end=$(date +%s%N)
+  export SPAN
+  SPAN=$(python3 -c "print(($end - $start) / 1e9 * 1.2)")
+  echo "Kills spread over ${SPAN}s, the length of one run and a fifth."
+  classify_kills one "$kills"
+  classify_kills all "$kills"
+}
+
+syscalls() {
+  for run in "open (dump):dump" "save, nothing changed:none" "save, one field:one" "save, every field:all"; do
+    local label=${run%%:*} edit=${run##*:}
+    cp orig.hdr t.hdr
+    if [[ $edit == dump ]]; then
+      strace -qq -y -o trace.txt "$party" dump t.hdr >/dev/null
+    else
+      strace -qq -y -o trace.txt "$party" apply t.hdr "$edit.json" >/dev/null
+    fi
+    grep -F 't.hdr>' trace.txt | sed -E 's/^([a-z0-9_]+)\(.*/\1/' | sort | uniq -c |
+      awk -v l="$label" '{s = s " " $2 "=" $1; t += $1} END {printf "%-24s %4d:%s\n", l, t, s}'
+  done
+}
+
+case $what in
+  faults) faults ;;
+  kills) kill_saves ;;
+  syscalls) syscalls ;;
+  all) syscalls; faults; kill_saves ;;
+  *) echo "usage: $0 [MM9PARTY] [faults|kills|syscalls|all] [KILLS]" >&2; exit 2 ;;
+esac
