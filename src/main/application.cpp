@@ -31,7 +31,7 @@ bool TApplication::notify(QObject *receiver, QEvent *event)
     try {
         return QApplication::notify(receiver, event);
     } catch (const std::exception &failure) {
-        ShowErrorBox(activeWindow(), QString::fromUtf8(failure.what()));
+        ShowFailureBox(activeWindow(), failure);
     } catch (...) {
         ShowErrorBox(activeWindow(), QString());
     }

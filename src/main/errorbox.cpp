@@ -1,6 +1,7 @@
 #include "errorbox.h"
 
 #include "application.h"
+#include "failures.h"
 
 #include <QMessageBox>
 
@@ -18,4 +19,11 @@ void ShowErrorBox(QWidget *parent, const QString &message, const QString &cause)
     if (!cause.isEmpty())
         box.setDetailedText(cause);
     box.exec();
+}
+
+void ShowFailureBox(QWidget *parent, const std::exception &failure)
+{
+    const auto *withCause = dynamic_cast<const EFailure *>(&failure);
+    ShowErrorBox(parent, QString::fromUtf8(failure.what()),
+                 withCause ? QString::fromUtf8(withCause->Cause()) : QString());
 }

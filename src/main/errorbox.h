@@ -3,6 +3,8 @@
 
 #include <QString>
 
+#include <exception>
+
 class QWidget;
 
 // The message as the box shows it: a message whose last character has a
@@ -14,3 +16,6 @@ QString ErrorBoxText(const QString &message);
 // with the application title, with the error icon and a single OK button.
 // A cause, where known, goes into the box's details.
 void ShowErrorBox(QWidget *parent, const QString &message, const QString &cause = {});
+
+// The box for a failure: its message, and its cause where it has one.
+void ShowFailureBox(QWidget *parent, const std::exception &failure);

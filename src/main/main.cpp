@@ -2,7 +2,6 @@
 
 #include "comboedit.h"
 #include "errorbox.h"
-#include "failures.h"
 #include "filestream.h"
 #include "groupbox.h"
 #include "opendialog.h"
@@ -364,9 +363,7 @@ void TForm1::ConnectHandlers()
 
 void TForm1::ShowFailure(const std::exception &failure) noexcept
 {
-    const auto *withCause = dynamic_cast<const EFailure *>(&failure);
-    ShowErrorBox(this, QString::fromUtf8(failure.what()),
-                 withCause ? QString::fromUtf8(withCause->Cause()) : QString());
+    ShowFailureBox(this, failure);
 }
 
 namespace {

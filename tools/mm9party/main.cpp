@@ -86,8 +86,10 @@ const char *const DumpHelp =
 const char *const ApplyHelp =
     "Reads the party of FILE.hdr, changes the fields given in EDITS.json ('-'\n"
     "reads standard input) and saves the party into FILE.hdr in place, as the\n"
-    "editor's File > Save does: only the editable fields are written, the\n"
-    "write is checked to fit the file first, flushed to disk and read back.\n"
+    "editor's File > Save does: the save is planned to fit the file first,\n"
+    "only the fields whose values differ are written, the file is flushed to\n"
+    "disk and the written fields are read back; a save that fails after its\n"
+    "first write puts the file back as it was and says so.\n"
     "\n"
     "EDITS.json has the shape that dump prints, with any subset of fields:\n"
     "  {\"characters\": [{\"index\": 2, \"Level\": 30, \"Stats\": [50,50,50,50,50,50]}]}\n"
