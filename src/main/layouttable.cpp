@@ -222,15 +222,20 @@ constexpr bool IsInput(TKind kind)
     return kind == Edit || kind == RankList || kind == ClassList || kind == CheckBox;
 }
 
+// The label on an input's row: in the same parent, to its left (the
+// nearest one), its top within half the input's height of the input's top.
 constexpr const char *LabelOnRowOf(const TComponent &input)
 {
     if (!IsInput(input.kind))
         return nullptr;
-    for (const TComponent &row : Layout)
-        if (row.kind == Label && row.top == input.top && row.left < input.left &&
-            std::string_view(row.parent) == input.parent)
-            return row.caption;
-    return nullptr;
+    const TComponent *label = nullptr;
+    for (const TComponent &row : Layout) {
+        const int drop = row.top > input.top ? row.top - input.top : input.top - row.top;
+        if (row.kind == Label && std::string_view(row.parent) == input.parent &&
+            row.left < input.left && 2 * drop < input.height && (!label || row.left > label->left))
+            label = &row;
+    }
+    return label ? label->caption : nullptr;
 }
 
 constexpr bool TableIsSound()
