@@ -15,6 +15,7 @@
 #include <QFile>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFontDatabase>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -34,15 +35,30 @@ namespace {
 constexpr int ClientWidth = 721;
 constexpr int ClientHeight = 569;
 
-// "MS Sans Serif" where it exists; otherwise the nearest sans-serif faces
-// found on Windows and Linux desktops, at the same pixel height.
+// "MS Sans Serif" where it exists; otherwise the nearest sans-serif face
+// found on Windows and Linux desktops. Fonts name only the first of these
+// that is installed: given the whole list, Qt would ask the system about
+// each missing face in turn, at start-up, to draw with the same face.
+const QString &WindowFace()
+{
+    static const QString face = [] {
+        const QStringList installed = QFontDatabase::families();
+        for (const char *candidate :
+             {"MS Sans Serif", "Microsoft Sans Serif", "Tahoma", "Arial", "Liberation Sans",
+              "Nimbus Sans", "Helvetica", "DejaVu Sans"}) {
+            if (installed.contains(QLatin1String(candidate), Qt::CaseInsensitive))
+                return QString::fromLatin1(candidate);
+        }
+        return QString(); // Qt's own choice of a sans-serif face
+    }();
+    return face;
+}
+
 QFont SansSerif(int pixelSize)
 {
     QFont font;
-    font.setFamilies({QStringLiteral("MS Sans Serif"), QStringLiteral("Microsoft Sans Serif"),
-                      QStringLiteral("Tahoma"), QStringLiteral("Arial"),
-                      QStringLiteral("Liberation Sans"), QStringLiteral("Nimbus Sans"),
-                      QStringLiteral("Helvetica"), QStringLiteral("DejaVu Sans")});
+    if (!WindowFace().isEmpty())
+        font.setFamilies({WindowFace()});
     font.setStyleHint(QFont::SansSerif);
     font.setPixelSize(pixelSize);
     return font;

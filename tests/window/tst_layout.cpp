@@ -557,7 +557,7 @@ void TestLayout::controlsStayPutWhenTheWindowIsResized()
 
 void TestLayout::icon()
 {
-    const QImage image(QStringLiteral(":/MAINICON"));
+    const QImage image(QStringLiteral(":/MAINICON.xpm"));
     QCOMPARE(image.size(), QSize(32, 32));
     QSet<QRgb> colours;
     for (int y = 0; y < image.height(); ++y)
