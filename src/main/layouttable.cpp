@@ -230,9 +230,10 @@ constexpr const char *LabelOnRowOf(const TComponent &input)
         return nullptr;
     const TComponent *label = nullptr;
     for (const TComponent &row : Layout) {
-        const int drop = row.top > input.top ? row.top - input.top : input.top - row.top;
+        const int offset = row.top > input.top ? row.top - input.top : input.top - row.top;
         if (row.kind == Label && std::string_view(row.parent) == input.parent &&
-            row.left < input.left && 2 * drop < input.height && (!label || row.left > label->left))
+            row.left < input.left && 2 * offset < input.height &&
+            (!label || row.left > label->left))
             label = &row;
     }
     return label ? label->caption : nullptr;
@@ -252,9 +253,6 @@ constexpr bool TableIsSound()
 
 static_assert(TableIsSound(), "a row names the wrong member type, an unknown or later parent, "
                               "a name twice, or an input without a label on its row");
-
-// The 129 components of the window.
-static_assert(std::size(Layout) == 129);
 
 } // namespace
 

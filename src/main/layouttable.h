@@ -61,6 +61,6 @@ struct TComponent {
 std::span<const TComponent> WindowLayout();
 
 // What a screen reader calls an input: the caption of the label on its row
-// to its left, in the same parent; nullptr for a row that is no input or
-// has no such label.
+// (same parent, to its left, top within half the input's height); nullptr
+// for a row that is no input.
 const char *AccessibleNameOf(const TComponent &row);
