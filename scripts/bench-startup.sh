@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Start-up cost of the editor against an empty Qt main window.
 #
-# Usage: scripts/bench-startup.sh [build-dir] [runs]
+# Usage: scripts/bench-startup.sh [build-dir] [runs] [other-build-dir...]
 #
 # Launches build-dir/src/app/mm9edit and build-dir/startup/mm9barewindow
 # alternately, `runs` times each (10 by default), on a private Xvfb display.
@@ -12,14 +12,19 @@
 # Also launches build-dir/startup/mm9plainwindow, a window of as many stock
 # Qt controls as the editor has. Prints the medians of all three and the
 # editor's ratios to the bare window and to the plain one.
+# The editors of further build directories (another version, say) join
+# the same alternation and are reported beside it, against the same
+# reference windows.
 set -euo pipefail
 
 build=${1:-build}
 runs=${2:-10}
-editor=$build/src/app/mm9edit
+others=("${@:3}")
 bare=$build/startup/mm9barewindow
 plain=$build/startup/mm9plainwindow
-for program in "$editor" "$bare" "$plain"; do
+editors=("$build/src/app/mm9edit")
+for other in "${others[@]}"; do editors+=("$other/src/app/mm9edit"); done
+for program in "${editors[@]}" "$bare" "$plain"; do
     [[ -x $program ]] || { echo "not built: $program" >&2; exit 1; }
 done
 command -v Xvfb >/dev/null || { echo "Xvfb is needed" >&2; exit 1; }
@@ -52,28 +57,34 @@ median() { sort -n | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] 
 # One warm-up launch of each fills the page cache; it is not counted.
 measure "$bare" >/dev/null
 measure "$plain" >/dev/null
-measure "$editor" >/dev/null
+for editor in "${editors[@]}"; do measure "$editor" >/dev/null; done
 
-editor_ms=() editor_kib=() bare_ms=() bare_kib=() plain_ms=() plain_kib=()
+declare -A ms kib # program -> its figures, one per line
 for ((i = 0; i < runs; i++)); do
-    read -r ms kib < <(measure "$bare");   bare_ms+=("$ms");   bare_kib+=("$kib")
-    read -r ms kib < <(measure "$plain");  plain_ms+=("$ms");  plain_kib+=("$kib")
-    read -r ms kib < <(measure "$editor"); editor_ms+=("$ms"); editor_kib+=("$kib")
+    for program in "$bare" "$plain" "${editors[@]}"; do
+        read -r m k < <(measure "$program")
+        ms[$program]+="$m"$'\n' kib[$program]+="$k"$'\n'
+    done
 done
-pm=$(printf '%s\n' "${plain_ms[@]}" | median)
-pk=$(printf '%s\n' "${plain_kib[@]}" | median)
-
-em=$(printf '%s\n' "${editor_ms[@]}" | median)
-bm=$(printf '%s\n' "${bare_ms[@]}" | median)
-ek=$(printf '%s\n' "${editor_kib[@]}" | median)
-bk=$(printf '%s\n' "${bare_kib[@]}" | median)
+medians() { # program -> "milliseconds KiB"
+    echo "$(printf '%s' "${ms[$1]}" | median) $(printf '%s' "${kib[$1]}" | median)"
+}
+read -r bm bk < <(medians "$bare")
+read -r pm pk < <(medians "$plain")
+ratio() { awk -v a="$1" -v b="$2" 'BEGIN { print a / b }'; }
+mib() { awk -v k="$1" 'BEGIN { print k / 1024 }'; }
 
 printf '%-14s %22s %16s\n' "" "launch to first paint" "peak RSS"
-printf '%-14s %19.1f ms %12.1f MiB\n' "bare window" "$bm" "$(awk -v k="$bk" 'BEGIN { print k / 1024 }')"
-printf '%-14s %19.1f ms %12.1f MiB\n' "130 controls" "$pm" "$(awk -v k="$pk" 'BEGIN { print k / 1024 }')"
-printf '%-14s %19.1f ms %12.1f MiB\n' "mm9edit" "$em" "$(awk -v k="$ek" 'BEGIN { print k / 1024 }')"
-printf '%-14s %20.2fx %15.2fx\n' "ratio to bare" "$(awk -v a="$em" -v b="$bm" 'BEGIN { print a / b }')" \
-    "$(awk -v a="$ek" -v b="$bk" 'BEGIN { print a / b }')"
-printf '%-14s %20.2fx %15.2fx\n' "ratio to 130" "$(awk -v a="$em" -v b="$pm" 'BEGIN { print a / b }')" \
-    "$(awk -v a="$ek" -v b="$pk" 'BEGIN { print a / b }')"
+printf '%-14s %19.1f ms %12.1f MiB\n' "bare window" "$bm" "$(mib "$bk")"
+printf '%-14s %19.1f ms %12.1f MiB\n' "130 controls" "$pm" "$(mib "$pk")"
+for editor in "${editors[@]}"; do
+    read -r em ek < <(medians "$editor")
+    label=mm9edit
+    [[ $editor == "${editors[0]}" ]] || label="mm9edit of ${editor%/src/app/mm9edit}"
+    echo
+    printf '%s\n' "$label"
+    printf '%-14s %19.1f ms %12.1f MiB\n' "" "$em" "$(mib "$ek")"
+    printf '%-14s %20.2fx %15.2fx\n' "ratio to bare" "$(ratio "$em" "$bm")" "$(ratio "$ek" "$bk")"
+    printf '%-14s %20.2fx %15.2fx\n' "ratio to 130" "$(ratio "$em" "$pm")" "$(ratio "$ek" "$pk")"
+done
 echo "($runs runs each, alternating; medians)"

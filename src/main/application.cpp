@@ -21,7 +21,7 @@ void InitApplication()
     // with a global menu; not asking for one also spares a D-Bus probe
     // before the first paint.
     QCoreApplication::setAttribute(Qt::AA_DontUseNativeMenuBar);
-    QApplication::setWindowIcon(QIcon(QStringLiteral(":/MAINICON")));
+    QApplication::setWindowIcon(QIcon(QStringLiteral(":/MAINICON.xpm")));
 }
 
 TApplication::TApplication(int &argc, char **argv) : QApplication(argc, argv) {}

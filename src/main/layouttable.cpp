@@ -1,0 +1,261 @@
+#include "layouttable.h"
+
+#include <array>
+#include <string_view>
+
+namespace {
+
+using enum TKind;
+
+// The member and the object name of a row, written once.
+#define MEMBER(name) &TForm1::name, #name
+
+// clang-format off
+constexpr TComponent Layout[] = {
+    // member, name                       kind            parent        caption                   left  top  width        height       font
+    {MEMBER(MainMenu1),                   MainMenu,       "Form1",      "",                          0,   0,           0,           0, 0},
+    {MEMBER(File1),                       Menu,           "MainMenu1",  "File",                      0,   0,           0,           0, 0},
+    {MEMBER(Open1),                       MenuItem,       "File1",      "Open",                      0,   0,           0,           0, 0},
+    {MEMBER(Save1),                       MenuItem,       "File1",      "Save",                      0,   0,           0,           0, 0},
+    {MEMBER(Quit1),                       MenuItem,       "File1",      "Quit",                      0,   0,           0,           0, 0},
+    {MEMBER(Changes1),                    Menu,           "MainMenu1",  "Changes",                   0,   0,           0,           0, 0},
+    {MEMBER(Update1),                     MenuItem,       "Changes1",   "Update :)",                 0,   0,           0,           0, 0},
+    {MEMBER(Restore1),                    MenuItem,       "Changes1",   "Restore",                   0,   0,           0,           0, 0},
+    {MEMBER(OpenDialog1),                 OpenDialog,     "Form1",      "",                          0,   0,           0,           0, 0},
+
+    {MEMBER(TabControl1),                 TabStrip,       "Form1",      "Character1|Character2|Character3|Character4",
+                                                                                                     0,   0,         721,         569, WindowFont},
+    // Only its item list is used, to name ranks when the controls are filled.
+    {MEMBER(ComboBox_SkillTraining),      HiddenRankList, "Form1",      "ComboBox_SkillTraining",  312,   8,         145,          21, WindowFont},
+
+    {MEMBER(GroupBox1),                   GroupBox,       "TabControl1", "General Info",             8,  32,         209,         161, WindowFont},
+    {MEMBER(Label1),                      Label,          "GroupBox1",  "Name",                      8,  16, FitsCaption, FitsCaption, LargeFont},
+    {MEMBER(Label2),                      Label,          "GroupBox1",  "Level",                     8,  40, FitsCaption, FitsCaption, LargeFont},
+    {MEMBER(Label3),                      Label,          "GroupBox1",  "XP",                        8,  64, FitsCaption, FitsCaption, LargeFont},
+    {MEMBER(Label4),                      Label,          "GroupBox1",  "HP",                        8,  88, FitsCaption, FitsCaption, LargeFont},
+    {MEMBER(Label5),                      Label,          "GroupBox1",  "Class",                     8, 112, FitsCaption, FitsCaption, LargeFont},
+    {MEMBER(Label6),                      Label,          "GroupBox1",  "Skillpoints",               8, 136, FitsCaption, FitsCaption, LargeFont},
+    // The class box stands above the skill points but is visited after them.
+    {MEMBER(Edit_Name),                   Edit,           "GroupBox1",  "",                         96,  16,         105,          21, WindowFont},
+    {MEMBER(Edit_Level),                  Edit,           "GroupBox1",  "",                         96,  40,          57,          21, WindowFont},
+    {MEMBER(Edit_XP),                     Edit,           "GroupBox1",  "",                         96,  64,          73,          21, WindowFont},
+    {MEMBER(Edit_HP),                     Edit,           "GroupBox1",  "",                         96,  88,          57,          21, WindowFont},
+    {MEMBER(Edit_Skillpoints),            Edit,           "GroupBox1",  "",                         96, 136,          57,          21, WindowFont},
+    {MEMBER(ComboBox_Class),              ClassList,      "GroupBox1",  "Class",                    96, 112,         105,          21, WindowFont},
+
+    {MEMBER(GroupBox2),                   GroupBox,       "TabControl1", "Resistances",              8, 200,         161,         161, WindowFont},
+    {MEMBER(Label7),                      Label,          "GroupBox2",  "Elemental",                 8,  24, FitsCaption, FitsCaption, LargeFont},
+    {MEMBER(Label8),                      Label,          "GroupBox2",  "Dark",                      8,  48, FitsCaption, FitsCaption, LargeFont},
+    {MEMBER(Label9),                      Label,          "GroupBox2",  "Light",                     8,  72, FitsCaption, FitsCaption, LargeFont},
+    {MEMBER(Label10),                     Label,          "GroupBox2",  "Spirit",                    8,  96, FitsCaption, FitsCaption, LargeFont},
+    {MEMBER(Label11),                     Label,          "GroupBox2",  "Physical",                  8, 120, FitsCaption, FitsCaption, LargeFont},
+    // Visited Elemental, Spirit, Light, Dark, Physical: not top to bottom.
+    {MEMBER(Edit_Resistance_Elemental),   Edit,           "GroupBox2",  "",                         96,  24,          57,          21, WindowFont},
+    {MEMBER(Edit_Resistance_Spirit),      Edit,           "GroupBox2",  "",                         96,  96,          57,          21, WindowFont},
+    {MEMBER(Edit_Resistance_Light),       Edit,           "GroupBox2",  "",                         96,  72,          57,          21, WindowFont},
+    {MEMBER(Edit_Resistance_Dark),        Edit,           "GroupBox2",  "",                         96,  48,          57,          21, WindowFont},
+    {MEMBER(Edit_Resistance_Physical),    Edit,           "GroupBox2",  "",                         96, 120,          57,          21, WindowFont},
+
+    // The skill groups are visited Defence, Offence, Magic, General; on the
+    // screen Magic stands between Defence and Offence.
+    {MEMBER(GroupBox3),                   GroupBox,       "TabControl1", "Skills",                 224,  32,         489,         449, WindowFont},
+    {MEMBER(GroupBox4),                   GroupBox,       "GroupBox3",  "Defence",                   8,  16,         225,         105, WindowFont},
+    {MEMBER(GroupBox5),                   GroupBox,       "GroupBox3",  "Offence",                   8, 264,         225,         177, WindowFont},
+    {MEMBER(GroupBox6),                   GroupBox,       "GroupBox3",  "Magic",                     8, 128,         225,         129, WindowFont},
+    {MEMBER(GroupBox7),                   GroupBox,       "GroupBox3",  "General",                 240,  16,         241,         273, WindowFont},
+
+    {MEMBER(Label16),                     Label,          "GroupBox4",  "Armor",                     8,  24, FitsCaption, FitsCaption, LargeFont},
+    {MEMBER(Label17),                     Label,          "GroupBox4",  "Dodge",                     8,  48, FitsCaption, FitsCaption, LargeFont},
+    {MEMBER(Label18),                     Label,          "GroupBox4",  "Shield",                    8,  72, FitsCaption, FitsCaption, LargeFont},
+    {MEMBER(ComboBox_Armor),              RankList,       "GroupBox4",  "Normal",                   96,  24,          65,          21, WindowFont},
+    {MEMBER(ComboBox_Dodge),              RankList,       "GroupBox4",  "Normal",                   96,  48,          65,          21, WindowFont},
+    {MEMBER(ComboBox_Shield),             RankList,       "GroupBox4",  "Normal",                   96,  72,          65,          21, WindowFont},
+    {MEMBER(Edit_Armor),                  Edit,           "GroupBox4",  "",                        168,  24,          49,          21, LargeFont},
+    {MEMBER(Edit_Dodge),                  Edit,           "GroupBox4",  "",                        168,  48,          49,          21, LargeFont},
+    {MEMBER(Edit_Shield),                 Edit,           "GroupBox4",  "",                        168,  72,          49,          21, LargeFont},
+
+    {MEMBER(Label19),                     Label,          "GroupBox5",  "Blade",                     8,  24, FitsCaption, FitsCaption, LargeFont},
+    {MEMBER(Label20),                     Label,          "GroupBox5",  "Cudgel",                    8,  48, FitsCaption, FitsCaption, LargeFont},
+    {MEMBER(Label21),                     Label,          "GroupBox5",  "Bow",                       8,  72, FitsCaption, FitsCaption, LargeFont},
+    {MEMBER(Label22),                     Label,          "GroupBox5",  "Spear",                     8,  96, FitsCaption, FitsCaption, LargeFont},
+    {MEMBER(Label23),                     Label,          "GroupBox5",  "Throw",                     8, 120, FitsCaption, FitsCaption, LargeFont},
+    {MEMBER(Label24),                     Label,          "GroupBox5",  "Unarmed",                   8, 144, FitsCaption, FitsCaption, LargeFont},
+    {MEMBER(ComboBox_Blade),              RankList,       "GroupBox5",  "Normal",                   96,  24,          65,          21, WindowFont},
+    {MEMBER(ComboBox_Cudgel),             RankList,       "GroupBox5",  "Normal",                   96,  48,          65,          21, WindowFont},
+    {MEMBER(ComboBox_Bow),                RankList,       "GroupBox5",  "Normal",                   96,  72,          65,          21, WindowFont},
+    {MEMBER(ComboBox_Spear),              RankList,       "GroupBox5",  "Normal",                   96,  96,          65,          21, WindowFont},
+    {MEMBER(ComboBox_Throw),              RankList,       "GroupBox5",  "Normal",                   96, 120,          65,          21, WindowFont},
+    {MEMBER(ComboBox_Unarmed),            RankList,       "GroupBox5",  "Normal",                   96, 144,          65,          21, WindowFont},
+    {MEMBER(Edit_Blade),                  Edit,           "GroupBox5",  "",                        168,  24,          49,          21, LargeFont},
+    {MEMBER(Edit_Cudgel),                 Edit,           "GroupBox5",  "",                        168,  48,          49,          21, LargeFont},
+    {MEMBER(Edit_Bow),                    Edit,           "GroupBox5",  "",                        168,  72,          49,          21, LargeFont},
+    {MEMBER(Edit_Spear),                  Edit,           "GroupBox5",  "",                        168,  96,          49,          21, LargeFont},
+    {MEMBER(Edit_Throw),                  Edit,           "GroupBox5",  "",                        168, 120,          49,          21, LargeFont},
+    {MEMBER(Edit_Unarmed),                Edit,           "GroupBox5",  "",                        168, 144,          49,          21, LargeFont},
+
+    // Here the level boxes come before the rank boxes.
+    {MEMBER(Label12),                     Label,          "GroupBox6",  "Elemental",                 8,  24, FitsCaption, FitsCaption, LargeFont},
+    {MEMBER(Label13),                     Label,          "GroupBox6",  "Dark",                      8,  48, FitsCaption, FitsCaption, LargeFont},
+    {MEMBER(Label14),                     Label,          "GroupBox6",  "Light",                     8,  72, FitsCaption, FitsCaption, LargeFont},
+    {MEMBER(Label15),                     Label,          "GroupBox6",  "Spirit",                    8,  96, FitsCaption, FitsCaption, LargeFont},
+    {MEMBER(Edit_Elemental),              Edit,           "GroupBox6",  "",                        168,  24,          49,          21, LargeFont},
+    {MEMBER(Edit_Dark),                   Edit,           "GroupBox6",  "",                        168,  48,          49,          21, LargeFont},
+    {MEMBER(Edit_Light),                  Edit,           "GroupBox6",  "",                        168,  72,          49,          21, LargeFont},
+    {MEMBER(Edit_Spirit),                 Edit,           "GroupBox6",  "",                        168,  96,          49,          21, LargeFont},
+    {MEMBER(ComboBox_Elemental),          RankList,       "GroupBox6",  "Normal",                   96,  24,          65,          21, WindowFont},
+    {MEMBER(ComboBox_Dark),               RankList,       "GroupBox6",  "Normal",                   96,  48,          65,          21, WindowFont},
+    {MEMBER(ComboBox_Light),              RankList,       "GroupBox6",  "Normal",                   96,  72,          65,          21, WindowFont},
+    {MEMBER(ComboBox_Spirit),             RankList,       "GroupBox6",  "Normal",                   96,  96,          65,          21, WindowFont},
+
+    // Longer captions: rank and level boxes 16 pixels further right.
+    {MEMBER(Label25),                     Label,          "GroupBox7",  "Armsmaster",                8,  24, FitsCaption, FitsCaption, LargeFont},
+    {MEMBER(Label26),                     Label,          "GroupBox7",  "Disarm Trap",               8,  48, FitsCaption, FitsCaption, LargeFont},
+    {MEMBER(Label27),                     Label,          "GroupBox7",  "Merchant",                  8,  72, FitsCaption, FitsCaption, LargeFont},
+    {MEMBER(Label28),                     Label,          "GroupBox7",  "Perception",                8,  96, FitsCaption, FitsCaption, LargeFont},
+    {MEMBER(Label29),                     Label,          "GroupBox7",  "Repair Item",               8, 120, FitsCaption, FitsCaption, LargeFont},
+    {MEMBER(Label30),                     Label,          "GroupBox7",  "ID Item",                   8, 144, FitsCaption, FitsCaption, LargeFont},
+    {MEMBER(Label31),                     Label,          "GroupBox7",  "ID Monster",                8, 168, FitsCaption, FitsCaption, LargeFont},
+    {MEMBER(Label32),                     Label,          "GroupBox7",  "Body Building",             8, 192, FitsCaption, FitsCaption, LargeFont},
+    {MEMBER(Label33),                     Label,          "GroupBox7",  "Learning",                  8, 216, FitsCaption, FitsCaption, LargeFont},
+    {MEMBER(Label34),                     Label,          "GroupBox7",  "Meditation",                8, 240, FitsCaption, FitsCaption, LargeFont},
+    {MEMBER(ComboBox_Armsmaster),         RankList,       "GroupBox7",  "Normal",                  112,  24,          65,          21, WindowFont},
+    {MEMBER(ComboBox_Disarm),             RankList,       "GroupBox7",  "Normal",                  112,  48,          65,          21, WindowFont},
+    {MEMBER(ComboBox_Merchant),           RankList,       "GroupBox7",  "Normal",                  112,  72,          65,          21, WindowFont},
+    {MEMBER(ComboBox_Perception),         RankList,       "GroupBox7",  "Normal",                  112,  96,          65,          21, WindowFont},
+    {MEMBER(ComboBox_Repair),             RankList,       "GroupBox7",  "Normal",                  112, 120,          65,          21, WindowFont},
+    {MEMBER(ComboBox_IDItem),             RankList,       "GroupBox7",  "Normal",                  112, 144,          65,          21, WindowFont},
+    {MEMBER(ComboBox_IDMonster),          RankList,       "GroupBox7",  "Normal",                  112, 168,          65,          21, WindowFont},
+    {MEMBER(ComboBox_BodyBuild),          RankList,       "GroupBox7",  "Normal",                  112, 192,          65,          21, WindowFont},
+    {MEMBER(ComboBox_Learning),           RankList,       "GroupBox7",  "Normal",                  112, 216,          65,          21, WindowFont},
+    {MEMBER(ComboBox_Meditation),         RankList,       "GroupBox7",  "Normal",                  112, 240,          65,          21, WindowFont},
+    {MEMBER(Edit_Armsmaster),             Edit,           "GroupBox7",  "",                        184,  24,          49,          21, LargeFont},
+    {MEMBER(Edit_Disarm),                 Edit,           "GroupBox7",  "",                        184,  48,          49,          21, LargeFont},
+    {MEMBER(Edit_Merchant),               Edit,           "GroupBox7",  "",                        184,  72,          49,          21, LargeFont},
+    {MEMBER(Edit_Perception),             Edit,           "GroupBox7",  "",                        184,  96,          49,          21, LargeFont},
+    {MEMBER(Edit_Repair),                 Edit,           "GroupBox7",  "",                        184, 120,          49,          21, LargeFont},
+    {MEMBER(Edit_IDItem),                 Edit,           "GroupBox7",  "",                        184, 144,          49,          21, LargeFont},
+    {MEMBER(Edit_IDMonster),              Edit,           "GroupBox7",  "",                        184, 168,          49,          21, LargeFont},
+    {MEMBER(Edit_Bodybuild),              Edit,           "GroupBox7",  "",                        184, 192,          49,          21, LargeFont},
+    {MEMBER(Edit_Learning),               Edit,           "GroupBox7",  "",                        184, 216,          49,          21, LargeFont},
+    {MEMBER(Edit_Meditation),             Edit,           "GroupBox7",  "",                        184, 240,          49,          21, LargeFont},
+
+    // A row reads label, value box, potion box; the potion boxes are visited first.
+    {MEMBER(GroupBox8),                   GroupBox,       "TabControl1", "Stats",                    8, 368,         201,         193, WindowFont},
+    {MEMBER(Label35),                     Label,          "GroupBox8",  "Might",                     8,  40, FitsCaption, FitsCaption, LargeFont},
+    {MEMBER(Label36),                     Label,          "GroupBox8",  "Magic",                     8,  64, FitsCaption, FitsCaption, LargeFont},
+    {MEMBER(Label37),                     Label,          "GroupBox8",  "Endurance",                 8,  88, FitsCaption, FitsCaption, LargeFont},
+    {MEMBER(Label38),                     Label,          "GroupBox8",  "Accuracy",                  8, 112, FitsCaption, FitsCaption, LargeFont},
+    {MEMBER(Label39),                     Label,          "GroupBox8",  "Speed",                     8, 136, FitsCaption, FitsCaption, LargeFont},
+    {MEMBER(Label40),                     Label,          "GroupBox8",  "Luck",                      8, 160, FitsCaption, FitsCaption, LargeFont},
+    {MEMBER(Label41),                     Label,          "GroupBox8",  "Potion",                  160,  16, FitsCaption, FitsCaption, WindowFont},
+    {MEMBER(CheckBox_Might),              CheckBox,       "GroupBox8",  "",                        176,  40,          17,          17, WindowFont},
+    {MEMBER(CheckBox_Magic),              CheckBox,       "GroupBox8",  "",                        176,  64,          17,          17, WindowFont},
+    {MEMBER(CheckBox_Endurance),          CheckBox,       "GroupBox8",  "",                        176,  88,          17,          17, WindowFont},
+    {MEMBER(CheckBox_Accuracy),           CheckBox,       "GroupBox8",  "",                        176, 112,          17,          17, WindowFont},
+    {MEMBER(CheckBox_Speed),              CheckBox,       "GroupBox8",  "",                        176, 136,          17,          17, WindowFont},
+    {MEMBER(CheckBox_Luck),               CheckBox,       "GroupBox8",  "",                        176, 160,          17,          17, WindowFont},
+    {MEMBER(Edit_Might),                  Edit,           "GroupBox8",  "",                        104,  40,          57,          21, WindowFont},
+    {MEMBER(Edit_Magic),                  Edit,           "GroupBox8",  "",                        104,  64,          57,          21, WindowFont},
+    {MEMBER(Edit_Endurance),              Edit,           "GroupBox8",  "",                        104,  88,          57,          21, WindowFont},
+    {MEMBER(Edit_Accuracy),               Edit,           "GroupBox8",  "",                        104, 112,          57,          21, WindowFont},
+    {MEMBER(Edit_Speed),                  Edit,           "GroupBox8",  "",                        104, 136,          57,          21, WindowFont},
+    {MEMBER(Edit_Luck),                   Edit,           "GroupBox8",  "",                        104, 160,          57,          21, WindowFont},
+};
+// clang-format on
+
+#undef MEMBER
+
+// Checks on the table, made by the compiler so that a wrong row never builds.
+
+template <class T> constexpr bool Holds(const TComponent &row)
+{
+    return std::holds_alternative<T *TForm1::*>(row.member);
+}
+
+// The member's type must be the one the kind makes.
+constexpr bool MemberFitsKind(const TComponent &row)
+{
+    switch (row.kind) {
+    case MainMenu: return Holds<QMenuBar>(row);
+    case Menu: return Holds<QMenu>(row);
+    case MenuItem: return Holds<QAction>(row);
+    case OpenDialog: return Holds<TOpenDialog>(row);
+    case TabStrip: return Holds<TTabControl>(row);
+    case GroupBox: return Holds<QGroupBox>(row);
+    case Label: return Holds<QLabel>(row);
+    case Edit: return Holds<QLineEdit>(row);
+    case RankList:
+    case ClassList:
+    case HiddenRankList: return Holds<QComboBox>(row);
+    case CheckBox: return Holds<QCheckBox>(row);
+    }
+    return false;
+}
+
+constexpr bool HoldsChildren(TKind kind)
+{
+    return kind == MainMenu || kind == Menu || kind == TabStrip || kind == GroupBox;
+}
+
+// A parent is the window or a container built before the row.
+constexpr bool ParentComesFirst(std::size_t index)
+{
+    const std::string_view parent = Layout[index].parent;
+    if (parent == "Form1")
+        return true;
+    for (std::size_t i = 0; i < index; ++i)
+        if (Layout[i].name == parent)
+            return HoldsChildren(Layout[i].kind);
+    return false;
+}
+
+constexpr bool NameIsUnique(std::size_t index)
+{
+    for (std::size_t i = 0; i < index; ++i)
+        if (std::string_view(Layout[i].name) == Layout[index].name)
+            return false;
+    return true;
+}
+
+constexpr bool IsInput(TKind kind)
+{
+    return kind == Edit || kind == RankList || kind == ClassList || kind == CheckBox;
+}
+
+// The label on an input's row: in the same parent, to its left (the
+// nearest one), its top within half the input's height of the input's top.
+constexpr const char *LabelOnRowOf(const TComponent &input)
+{
+    if (!IsInput(input.kind))
+        return nullptr;
+    const TComponent *label = nullptr;
+    for (const TComponent &row : Layout) {
+        const int offset = row.top > input.top ? row.top - input.top : input.top - row.top;
+        if (row.kind == Label && std::string_view(row.parent) == input.parent &&
+            row.left < input.left && 2 * offset < input.height &&
+            (!label || row.left > label->left))
+            label = &row;
+    }
+    return label ? label->caption : nullptr;
+}
+
+constexpr bool TableIsSound()
+{
+    for (std::size_t i = 0; i < std::size(Layout); ++i) {
+        const TComponent &row = Layout[i];
+        if (!MemberFitsKind(row) || !ParentComesFirst(i) || !NameIsUnique(i))
+            return false;
+        if (IsInput(row.kind) && !LabelOnRowOf(row))
+            return false;
+    }
+    return true;
+}
+
+static_assert(TableIsSound(), "a row names the wrong member type, an unknown or later parent, "
+                              "a name twice, or an input without a label on its row");
+
+} // namespace
+
+std::span<const TComponent> WindowLayout() { return Layout; }
+
+const char *AccessibleNameOf(const TComponent &row) { return LabelOnRowOf(row); }

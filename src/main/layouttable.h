@@ -1,0 +1,66 @@
+#pragma once
+// The window's components as one table: every component TForm1 owns, with
+// its kind, parent, text, place, size and font. The window is built from it
+// row by row, and its focusable controls take the keyboard focus in the
+// table's order. Adding or moving a control is one row.
+
+#include "main.h"
+
+#include <span>
+#include <variant>
+
+enum class TKind {
+    MainMenu,       // the window's menu bar
+    Menu,           // a menu on the bar
+    MenuItem,       // a command in a menu
+    OpenDialog,     // the open-file dialog; no place in the window
+    TabStrip,       // caption: the tabs' captions, separated by '|'
+    GroupBox,       // caption: the frame's caption
+    Label,          // caption: its text; it sizes itself to it
+    Edit,           // starts empty
+    RankList,       // editable combo box over the rank names; caption: its text
+    ClassList,      // editable combo box over the class names; caption: its text
+    HiddenRankList, // the rank names for the form binding, never shown
+    CheckBox,       // no caption, starts clear
+};
+
+// Where a row's component is kept in the window.
+using TMember = std::variant<QMenuBar *TForm1::*, QMenu *TForm1::*, QAction *TForm1::*,
+                             TOpenDialog *TForm1::*, TTabControl *TForm1::*,
+                             QGroupBox *TForm1::*, QLabel *TForm1::*, QLineEdit *TForm1::*,
+                             QComboBox *TForm1::*, QCheckBox *TForm1::*>;
+
+// Character heights in pixels: the window font, and the larger one of the
+// labels and the skill level boxes.
+constexpr int WindowFont = 11;
+constexpr int LargeFont = 16;
+
+// Width and height of a label, which measures its caption in whatever
+// face the system has.
+constexpr int FitsCaption = 0;
+
+struct TComponent {
+    TMember member;
+    const char *name; // the Qt object name, equal to the member's name
+    TKind kind;
+    // "Form1" is the window: its client area for controls. Otherwise an
+    // earlier row's name.
+    const char *parent;
+    const char *caption;
+    // Pixels from the parent's top-left corner (for the controls on the
+    // tab strip, from the strip's top, above its tab row).
+    int left;
+    int top;
+    int width;
+    int height;
+    int font; // WindowFont or LargeFont; 0 where nothing is drawn
+};
+
+// Every component, parents before their children, focusable controls in
+// keyboard order.
+std::span<const TComponent> WindowLayout();
+
+// What a screen reader calls an input: the caption of the label on its row
+// (same parent, to its left, top within half the input's height); nullptr
+// for a row that is no input.
+const char *AccessibleNameOf(const TComponent &row);
