@@ -20,6 +20,9 @@ kills=${3:-300}
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 cd "$work"
+# A copy, so that a rebuild meanwhile cannot pull the program away.
+cp "$party" ./mm9party
+party=$work/mm9party
 
 "$party" sample orig.hdr >/dev/null
 "$party" dump orig.hdr --editable >dump.json

@@ -1,21 +1,35 @@
-// Start-up: the application object, its title, the one window, the loop.
+// Start-up: the command line, the application object, its title, the one
+// window, the savegame given on the command line, the loop.
 
 #include "application.h"
 #include "firstpaintprobe.h"
 #include "main.h"
+#include "startoptions.h"
 
 #include <QApplication>
+#include <QFile>
+#include <QTimer>
 
 #include <memory>
 
 int main(int argc, char *argv[])
 {
+    const TStartOptions options = ParseStartOptions(argc, argv, MM9EDIT_VERSION);
+    if (options.exitStatus)
+        return *options.exitStatus;
     TApplication application(argc, argv);
     InitApplication();
     const auto window = std::make_unique<TForm1>();
     Form1 = window.get();
     WatchFirstPaint(window.get());
     window->show();
+    if (!options.fileName.empty()) {
+        // Once the loop runs, so that a failure's box stands over the window.
+        const QString fileName = QFile::decodeName(options.fileName.c_str());
+        QTimer::singleShot(0, window.get(), [&window, fileName] {
+            window->Guarded([&window, &fileName] { window->OpenSaveGame(fileName); });
+        });
+    }
     application.exec();
     return 0;
 }

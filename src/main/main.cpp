@@ -13,6 +13,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QFile>
+#include <QFileInfo>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFontDatabase>
@@ -297,6 +298,14 @@ void TForm1::Open1Click(QObject * /*Sender*/)
     // re-reading it would silently drop edits stored but not yet saved.
     if (!OpenDialog1->Execute() || OpenDialog1->FileName.isEmpty())
         return;
+    OpenSaveGame(OpenDialog1->FileName);
+}
+
+void TForm1::OpenSaveGame(const QString &fileName)
+{
+    // As if chosen in the dialog: the dialog comes up on it next time, and
+    // once it is read, Save writes into it.
+    OpenDialog1->FileName = QFileInfo(fileName).absoluteFilePath();
     TSaveStreamScope stream(SaveStream, OpenDialog1->FileName, TFileMode::OpenRead);
     ProcessSaveGame();
 }

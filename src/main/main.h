@@ -28,6 +28,8 @@ public:
     ~TForm1() override;
 
     void Open1Click(QObject *Sender);
+    // Opens a savegame as if the user had chosen it in the open dialog.
+    void OpenSaveGame(const QString &fileName);
     void ProcessSaveGame();
     void TabUpdate();
     void ValueUpdate();

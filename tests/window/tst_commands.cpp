@@ -14,6 +14,7 @@
 
 #include <QAction>
 #include <QComboBox>
+#include <QDir>
 #include <QFile>
 #include <QFileDialog>
 #include <QFileSystemModel>
@@ -107,6 +108,8 @@ private slots:
     void saveAddressesTheFileThePartyCameFrom_data();
     void saveAddressesTheFileThePartyCameFrom();
     void saveIntoAFileCutShortIsRefused();
+    void fileGivenAtStartIsOpenedAsIfChosen();
+    void fileGivenAtStartThatFailsShowsTheBox();
     void fileIsClosedBeforeTheErrorBoxShows();
     void failureOutsideAHandlerReachesTheBox();
     void quitEndsAtOnce_data();
@@ -367,6 +370,36 @@ void TestCommands::saveIntoAFileCutShortIsRefused()
     QCOMPARE(box.text, "The file " + savePath() + " is not a complete savegame.");
     QVERIFY2(box.detail.contains("the file has 121088 bytes"), qPrintable(box.detail));
     QCOMPARE(readFile(savePath()), cut);
+}
+
+// `mm9edit FILE`: start-up opens FILE through the same path as the dialog,
+// a relative name made whole as the dialog would.
+void TestCommands::fileGivenAtStartIsOpenedAsIfChosen()
+{
+    QDir::setCurrent(dir_->path());
+    form_->Guarded([&] { form_->OpenSaveGame("party.hdr"); });
+    QVERIFY(Characters == party_.table);
+    QCOMPARE(form_->OpenDialog1->FileName, savePath());
+
+    form_->Edit_Level->setText("47");
+    form_->Update1->trigger();
+    form_->Save1->trigger();
+    QCOMPARE(readParty(savePath())[0].Level, 47u);
+
+    TDialogWatch dialog(QString{});
+    form_->Open1->trigger();
+    QCOMPARE(dialog.shownWith, savePath());
+}
+
+void TestCommands::fileGivenAtStartThatFailsShowsTheBox()
+{
+    const QString missing = dir_->filePath("missing.hdr");
+    TErrorBoxWatch box;
+    form_->Guarded([&] { form_->OpenSaveGame(missing); });
+    QCOMPARE(box.count, 1);
+    QCOMPARE(box.text, "Cannot open file " + missing + ".");
+    QCOMPARE(box.detail, "No such file or directory");
+    QVERIFY(Characters == TCharacterTable{});
 }
 
 void TestCommands::fileIsClosedBeforeTheErrorBoxShows()

@@ -1,0 +1,48 @@
+#include "startoptions.h"
+
+#include <cstdio>
+#include <string_view>
+
+namespace {
+
+constexpr const char *Help =
+    "Usage: mm9edit [FILE]\n"
+    "Edits the party of a Might & Magic 9 savegame (*.hdr) in a window.\n"
+    "\n"
+    "FILE is opened at start, as if chosen with File > Open.\n"
+    "\n"
+    "  -h, --help     show this help and exit\n"
+    "      --version  show the version and exit\n";
+
+TStartOptions usageError(const std::string &what)
+{
+    std::fprintf(stderr, "mm9edit: %s\nRun 'mm9edit --help' for usage.\n", what.c_str());
+    return {{}, 2};
+}
+
+} // namespace
+
+TStartOptions ParseStartOptions(int argc, const char *const argv[], const char *version)
+{
+    TStartOptions options;
+    bool optionsEnded = false;
+    for (int i = 1; i < argc; ++i) {
+        const std::string_view argument = argv[i];
+        if (!optionsEnded && argument == "--") {
+            optionsEnded = true;
+        } else if (!optionsEnded && (argument == "--help" || argument == "-h")) {
+            std::fputs(Help, stdout);
+            return {{}, 0};
+        } else if (!optionsEnded && argument == "--version") {
+            std::printf("mm9edit %s\n", version);
+            return {{}, 0};
+        } else if (!optionsEnded && argument.size() > 1 && argument.front() == '-') {
+            return usageError("unknown option '" + std::string(argument) + "'");
+        } else if (!options.fileName.empty()) {
+            return usageError("only one savegame can be opened");
+        } else {
+            options.fileName = argument;
+        }
+    }
+    return options;
+}

@@ -1,0 +1,16 @@
+#pragma once
+// mm9edit's command line: `mm9edit [FILE]`, `--help`, `--version`. Read
+// before the application object exists, so that --help and --version work
+// without a display.
+
+#include <optional>
+#include <string>
+
+struct TStartOptions {
+    std::string fileName;          // the savegame to open at start, as given; empty for none
+    std::optional<int> exitStatus; // set when the program is to end at once
+};
+
+// Parses the arguments; prints the help, the version or what is wrong with
+// the command line, and then sets exitStatus (0, or 2 for a usage error).
+TStartOptions ParseStartOptions(int argc, const char *const argv[], const char *version);
