@@ -5,6 +5,9 @@
 #include "samplesave.h"
 #include "savegamelayout.h"
 
+#include <QByteArray>
+#include <QFile>
+#include <QString>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -14,6 +17,24 @@
 #include <vector>
 
 using Bytes = std::vector<std::uint8_t>;
+
+// The same, for tests that name files and hold bytes the Qt way.
+inline QByteArray toQByteArray(const Bytes &bytes)
+{
+    return QByteArray(reinterpret_cast<const char *>(bytes.data()), qsizetype(bytes.size()));
+}
+
+inline QByteArray readFile(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+inline bool writeFile(const QString &path, const QByteArray &bytes)
+{
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(bytes) == bytes.size();
+}
 
 inline void writeBytes(const std::string &path, const Bytes &bytes)
 {

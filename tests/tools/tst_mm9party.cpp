@@ -3,6 +3,7 @@
 
 #include "partyjson.h"
 #include "samplesave.h"
+#include "savefixture.h"
 
 #include <QDir>
 #include <QJsonArray>
@@ -32,23 +33,6 @@ TRun runTool(const QStringList &arguments, const QByteArray &input = {})
     if (!process.waitForFinished(60000) || process.exitStatus() != QProcess::NormalExit)
         return {};
     return {process.exitCode(), process.readAllStandardOutput(), QString::fromUtf8(process.readAllStandardError())};
-}
-
-QByteArray readFile(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-bool writeFile(const QString &path, const QByteArray &bytes)
-{
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(bytes) == bytes.size();
-}
-
-QByteArray toBytes(const std::vector<std::uint8_t> &image)
-{
-    return QByteArray(reinterpret_cast<const char *>(image.data()), qsizetype(image.size()));
 }
 
 QJsonObject character(const QByteArray &dump, int k)
@@ -114,7 +98,7 @@ void TestMm9Party::init()
 
 bool TestMm9Party::makeSample(const QString &file)
 {
-    return runTool({"sample", file}).exitCode == 0 && readFile(file) == toBytes(savegame::MakeSampleSave(DefaultSeed));
+    return runTool({"sample", file}).exitCode == 0 && readFile(file) == toQByteArray(savegame::MakeSampleSave(DefaultSeed));
 }
 
 void TestMm9Party::sampleThenDumpGivesTheSampleParty_data()
@@ -134,7 +118,7 @@ void TestMm9Party::sampleThenDumpGivesTheSampleParty()
 
     const TRun sample = runTool(QStringList({"sample", file}) + seedOption);
     QCOMPARE(sample.exitCode, 0);
-    QCOMPARE(readFile(file), toBytes(savegame::MakeSampleSave(seed)));
+    QCOMPARE(readFile(file), toQByteArray(savegame::MakeSampleSave(seed)));
 
     const TRun dump = runTool({"dump", file});
     QCOMPARE(dump.exitCode, 0);
@@ -143,7 +127,7 @@ void TestMm9Party::sampleThenDumpGivesTheSampleParty()
     QCOMPARE(error.error, QJsonParseError::NoError);
     QCOMPARE(dumped.object().value("characters").toArray().size(), 4);
     QCOMPARE(dumped, partyjson::PartyToJson(savegame::MakeSampleParty(seed).table));
-    QCOMPARE(readFile(file), toBytes(savegame::MakeSampleSave(seed))); // dump only reads
+    QCOMPARE(readFile(file), toQByteArray(savegame::MakeSampleSave(seed))); // dump only reads
 }
 
 void TestMm9Party::sampleRefusesToOverwriteWithoutForce()
@@ -159,7 +143,7 @@ void TestMm9Party::sampleRefusesToOverwriteWithoutForce()
 
     const TRun forced = runTool({"sample", file, "--force", "--seed", "2"});
     QCOMPARE(forced.exitCode, 0);
-    QCOMPARE(readFile(file), toBytes(savegame::MakeSampleSave(2)));
+    QCOMPARE(readFile(file), toQByteArray(savegame::MakeSampleSave(2)));
     // The replacement went through a temporary file, which is gone again.
     QCOMPARE(QDir(dir_->path()).entryList(QDir::Files | QDir::Hidden), QStringList({"mine.hdr"}));
 }
@@ -270,7 +254,7 @@ void TestMm9Party::applyRefusesBadEditsAndLeavesTheFile()
     const TRun apply = runTool({"apply", file, editsFile});
     QCOMPARE(apply.exitCode, 2);
     QVERIFY2(apply.err.contains(message), qPrintable(apply.err));
-    QCOMPARE(readFile(file), toBytes(savegame::MakeSampleSave(DefaultSeed)));
+    QCOMPARE(readFile(file), toQByteArray(savegame::MakeSampleSave(DefaultSeed)));
 }
 
 void TestMm9Party::savegameFailuresExitOne_data()
@@ -309,7 +293,7 @@ void TestMm9Party::savegameFailuresExitOne()
     QFETCH(qint64, length);
     QFETCH(QString, message);
     const QString file = path("cut.hdr");
-    const QByteArray bytes = toBytes(savegame::MakeSampleSave(DefaultSeed)).left(length);
+    const QByteArray bytes = toQByteArray(savegame::MakeSampleSave(DefaultSeed)).left(length);
     if (length >= 0)
         QVERIFY(writeFile(file, bytes));
     const QString edits = path("edits.json");

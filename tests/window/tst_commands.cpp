@@ -9,6 +9,7 @@
 #include "otherprocess.h"
 #include "party.h"
 #include "samplesave.h"
+#include "savefixture.h"
 #include "savegame.h"
 #include "tabcontrol.h"
 
@@ -26,26 +27,7 @@
 
 namespace {
 
-using Bytes = std::vector<std::uint8_t>;
 constexpr std::uint32_t Seed = 17;
-
-QByteArray toQByteArray(const Bytes &bytes)
-{
-    return QByteArray(reinterpret_cast<const char *>(bytes.data()), qsizetype(bytes.size()));
-}
-
-void writeFile(const QString &path, const QByteArray &bytes)
-{
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    file.write(bytes);
-}
-
-QByteArray readFile(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
 
 TCharacterTable readParty(const QString &path)
 {
