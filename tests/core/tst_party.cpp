@@ -1,4 +1,5 @@
 #include "failures.h"
+#include "cp1252.h"
 #include "party.h"
 
 #include <QTest>
@@ -11,6 +12,8 @@ private slots:
     void rankConversions_data();
     void rankConversions();
     void indexPastThePartyIsRefused();
+    void windows1252Specials_data();
+    void windows1252Specials();
 };
 
 void TestParty::nameToIndex_data()
@@ -78,6 +81,31 @@ void TestParty::indexPastThePartyIsRefused()
     } catch (const ERangeError &e) {
         QCOMPARE(QString(e.what()), "Range check error");
     }
+}
+
+// The 32 bytes where Windows-1252 differs from Latin-1, as the code page's
+// chart gives them; the five it leaves undefined stay their C1 control.
+void TestParty::windows1252Specials_data()
+{
+    QTest::addColumn<int>("byte");
+    QTest::addColumn<int>("unicode");
+    const int chart[32] = {
+        0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, // 0x80
+        0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0x008D, 0x017D, 0x008F, // 0x88
+        0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014, // 0x90
+        0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178, // 0x98
+    };
+    for (int i = 0; i < 32; ++i)
+        QTest::addRow("0x%02X is U+%04X", 0x80 + i, chart[i]) << 0x80 + i << chart[i];
+}
+
+void TestParty::windows1252Specials()
+{
+    QFETCH(int, byte);
+    QFETCH(int, unicode);
+    QCOMPARE(int(cp1252::ToUnicode(std::uint8_t(byte))), unicode);
+    const std::uint8_t name[] = {'A', std::uint8_t(byte), 0, 'z'};
+    QCOMPARE(cp1252::DecodeName(name), (std::u16string{u'A', char16_t(unicode)}));
 }
 
 QTEST_GUILESS_MAIN(TestParty)

@@ -1,3 +1,4 @@
+#include "comparisons.h"
 #include "failures.h"
 #include "memorystream.h"
 #include "partyedits.h"
@@ -12,6 +13,7 @@
 #include <random>
 #include <sys/resource.h>
 
+using comparisons::FirstDifference;
 using savegame::PartyOffset;
 
 Q_DECLARE_METATYPE(TFault)
@@ -109,7 +111,7 @@ void TestSaveGame::readsWhatTheBuilderWrote()
     QFETCH(quint32, seed);
     const auto party = savegame::MakeSampleParty(seed);
     writeSample(party, seed);
-    QVERIFY(read() == party.table);
+    QCOMPARE(read(), party.table);
 }
 
 void TestSaveGame::saveWithoutEditsKeepsEveryByte_data() { readsWhatTheBuilderWrote_data(); }
@@ -121,8 +123,8 @@ void TestSaveGame::saveWithoutEditsKeepsEveryByte()
     TCharacterTable table = read();
     const TCharacterTable before = table;
     save(table);
-    QVERIFY(readBytes(path()) == image_);
-    QVERIFY(table == before); // ranks back in editor form, counters as read
+    QCOMPARE(readBytes(path()), image_);
+    QCOMPARE(table, before); // ranks back in editor form, counters as read
 }
 
 void TestSaveGame::rankFourIsWrittenBackAsMinusOne()
@@ -240,7 +242,7 @@ void TestSaveGame::negativeEntryCountIsCorrupt()
         QVERIFY_THROWS_EXCEPTION(ERangeError, savegame::ReadParty(file, table));
         QVERIFY_THROWS_EXCEPTION(ERangeError, savegame::SaveParty(file, table));
     }
-    QVERIFY(readBytes(path()) == image_);
+    QCOMPARE(readBytes(path()), image_);
 }
 
 void TestSaveGame::addLayoutCountRows()
@@ -291,7 +293,7 @@ void TestSaveGame::layoutCountChecksOnRead()
         QVERIFY2(QString(e.what()).contains(message), e.what());
         QVERIFY2(QString::fromStdString(e.Cause()).contains("Character3"), e.Cause().c_str());
     }
-    QVERIFY(table == before); // a failed read changes no record
+    QCOMPARE(table, before); // a failed read changes no record
 }
 
 void TestSaveGame::layoutCountChecksOnSave()
@@ -312,8 +314,8 @@ void TestSaveGame::layoutCountChecksOnSave()
     } catch (const std::exception &e) {
         QVERIFY2(QString(e.what()).contains(message), e.what());
     }
-    QVERIFY(readBytes(path()) == image_); // not even the first block was written
-    QVERIFY(table == before);
+    QCOMPARE(readBytes(path()), image_); // not even the first block was written
+    QCOMPARE(table, before);
 }
 
 void TestSaveGame::addShortFileRows()
@@ -346,7 +348,7 @@ void TestSaveGame::shortFileIsRefusedByRead()
         QVERIFY2(QString(e.what()).contains(QString::fromStdString(path())), e.what());
         QVERIFY2(QString(e.what()).contains("is not a complete savegame"), e.what());
     }
-    QVERIFY(table == before);
+    QCOMPARE(table, before);
 }
 
 // The save refuses the same file as the read, with the same figure.
@@ -373,8 +375,8 @@ void TestSaveGame::shortFileIsRefusedBySave()
         const QString size = QString(" has %1 bytes").arg(length);
         QVERIFY2(QString::fromStdString(e.Cause()).contains(size), e.Cause().c_str());
     }
-    QVERIFY(readBytes(path()) == image_); // never lengthened, never touched
-    QVERIFY(table == before);
+    QCOMPARE(readBytes(path()), image_); // never lengthened, never touched
+    QCOMPARE(table, before);
 }
 
 void TestSaveGame::saveChangesOnlyTheEditableFields_data() { readsWhatTheBuilderWrote_data(); }
@@ -418,7 +420,7 @@ void TestSaveGame::saveChangesOnlyTheEditableFields()
     for (std::size_t i = 0; i < after.size(); ++i)
         if (!editable[i])
             QVERIFY2(after[i] == image_[i], qPrintable(QString("byte %1 changed").arg(i)));
-    QVERIFY(read() == edited);
+    QCOMPARE(read(), edited);
 }
 
 void TestSaveGame::saveFollowsCountersChangedSinceTheRead()
@@ -442,7 +444,7 @@ void TestSaveGame::saveFollowsCountersChangedSinceTheRead()
     QCOMPARE(after.size(), image_.size());
     const TAnchors moved(1, 2, 1);
     QCOMPARE(getLE32(after, PartyOffset + TAnchors(1, 1, 0).length + moved.z + 60), 4321u);
-    QVERIFY(read() == table);
+    QCOMPARE(read(), table);
 }
 
 namespace {
@@ -555,10 +557,11 @@ void TestSaveGame::failedSaveIsRolledBackAtEveryRequest()
         try {
             savegame::SaveParty(stream, table);
             QVERIFY2(outcome != "fails", where + ": a failed request went unreported");
-            QVERIFY2(memory.Bytes() == saved, where);
+            QVERIFY2(memory.Bytes() == saved, where + ": " + FirstDifference(memory.Bytes(), saved).c_str());
         } catch (const EFailure &failure) {
             QVERIFY2(outcome != "succeeds", where + ": " + MessageWithCause(failure).c_str());
-            QVERIFY2(memory.Bytes() == original, where + ": " + MessageWithCause(failure).c_str());
+            QVERIFY2(memory.Bytes() == original, where + ": " + MessageWithCause(failure).c_str() + "; " +
+                                                     FirstDifference(memory.Bytes(), original).c_str());
             QVERIFY2(table == edited, where); // the records are as they were
             if (n > firstWrite)
                 QVERIFY2(QString::fromStdString(failure.Cause()).contains("the file was restored"),
@@ -595,7 +598,7 @@ void TestSaveGame::shortWriteOnARealFileIsRolledBack()
     QVERIFY2(cause.contains(QString::fromStdString(SystemErrorText(EFBIG))), qPrintable(cause));
     QVERIFY2(cause.contains("after 10 of 65 bytes"), qPrintable(cause));
     QVERIFY2(cause.contains("the file was restored"), qPrintable(cause));
-    QVERIFY(readBytes(path()) == image_);
+    QCOMPARE(readBytes(path()), image_);
 }
 
 void TestSaveGame::fileChangedDuringTheSaveIsRestored_data()
@@ -646,8 +649,8 @@ void TestSaveGame::fileChangedDuringTheSaveIsRestored()
         QVERIFY2(QString::fromStdString(failure.Cause()).contains("the file was restored"),
                  failure.Cause().c_str());
     }
-    QVERIFY(memory.Bytes() == expected);
-    QVERIFY(table == edited);
+    QCOMPARE(memory.Bytes(), expected);
+    QCOMPARE(table, edited);
 }
 
 // When putting the bytes back fails too, the failure says which bytes may

@@ -3,6 +3,7 @@
 
 #include "windowtest.h"
 
+#include "comparisons.h"
 #include "failures.h"
 #include "filestream.h"
 #include "opendialog.h"
@@ -135,7 +136,7 @@ void TestCommands::saveBeforeAnyOpenDoesNothing()
     form_->Save1->trigger();
     QCOMPARE(box.count, 0);
     QCOMPARE(dialog.count, 0);
-    QVERIFY(Characters == TCharacterTable{});
+    QCOMPARE(Characters, TCharacterTable{});
 }
 
 void TestCommands::cancelOnTheFirstOpenDoesNothing()
@@ -143,7 +144,7 @@ void TestCommands::cancelOnTheFirstOpenDoesNothing()
     TErrorBoxWatch box;
     open(QString{});
     QCOMPARE(box.count, 0);
-    QVERIFY(Characters == TCharacterTable{});
+    QCOMPARE(Characters, TCharacterTable{});
     QCOMPARE(form_->Edit_Level->text(), QString());
     QCOMPARE(form_->ComboBox_Class->currentText(), "Class");
     QVERIFY(form_->OpenDialog1->FileName.isEmpty());
@@ -235,7 +236,7 @@ void TestCommands::readOnlyFileOpensButDoesNotSave()
     QCOMPARE(box.text, "Cannot open file " + savePath() + ".");
     QCOMPARE(box.detail, "the file has no write permission bits");
     QCOMPARE(readFile(savePath()), original);
-    QVERIFY(Characters == stored); // kept for a retry
+    QCOMPARE(Characters, stored); // kept for a retry
 
     QCOMPARE(chmod(QFile::encodeName(savePath()), 0644), 0);
     form_->Save1->trigger();
@@ -256,7 +257,7 @@ void TestCommands::fileHeldByAnotherProgramIsRefused()
     QCOMPARE(box.count, 1);
     QCOMPARE(box.text, "Cannot open file " + savePath() + ".");
     QCOMPARE(box.detail, "another program has the file open");
-    QVERIFY(Characters == TCharacterTable{});
+    QCOMPARE(Characters, TCharacterTable{});
     form_->Save1->trigger(); // no party was read: nothing to save, nothing said
     QCOMPARE(box.count, 1);
 
@@ -264,7 +265,7 @@ void TestCommands::fileHeldByAnotherProgramIsRefused()
     open(savePath());
     form_->Save1->trigger();
     QCOMPARE(box.count, 1);
-    QVERIFY(Characters == party_.table);
+    QCOMPARE(Characters, party_.table);
 }
 
 void TestCommands::failedOpenKeepsWindowAndRecords()
@@ -281,7 +282,7 @@ void TestCommands::failedOpenKeepsWindowAndRecords()
     QCOMPARE(box.count, 1);
     QVERIFY2(box.text.contains("is not a complete savegame"), qPrintable(box.text));
     QVERIFY(box.text.contains(shortFile));
-    QVERIFY(Characters == before);
+    QCOMPARE(Characters, before);
     QCOMPARE(form_->Edit_Level->text(), shownLevel);
     QCOMPARE(form_->OpenDialog1->FileName, shortFile); // the failed file is now current
 
@@ -360,7 +361,7 @@ void TestCommands::fileGivenAtStartIsOpenedAsIfChosen()
 {
     QDir::setCurrent(dir_->path());
     form_->Guarded([&] { form_->OpenSaveGame("party.hdr"); });
-    QVERIFY(Characters == party_.table);
+    QCOMPARE(Characters, party_.table);
     QCOMPARE(form_->OpenDialog1->FileName, savePath());
 
     form_->Edit_Level->setText("47");
@@ -381,7 +382,7 @@ void TestCommands::fileGivenAtStartThatFailsShowsTheBox()
     QCOMPARE(box.count, 1);
     QCOMPARE(box.text, "Cannot open file " + missing + ".");
     QCOMPARE(box.detail, "No such file or directory");
-    QVERIFY(Characters == TCharacterTable{});
+    QCOMPARE(Characters, TCharacterTable{});
 }
 
 void TestCommands::fileIsClosedBeforeTheErrorBoxShows()
