@@ -11,42 +11,43 @@
 
 std::string SystemErrorText(int error) { return std::strerror(error); }
 
-std::int64_t TStream::Read(void *buffer, std::int64_t count)
+// One request is continued until it is done. `request(done)` asks the
+// system for the rest from `done` on; it answers as pread/pwrite do. EINTR
+// is asked again; a refusal, or no progress (the end of the file, or a
+// write the system took nothing of), ends it.
+template <class Request>
+std::int64_t TStream::Continue(std::int64_t count, Request request)
 {
-    auto *bytes = static_cast<std::uint8_t *>(buffer);
     std::int64_t done = 0;
     lastError_ = 0;
     while (done < count) {
-        const std::int64_t n = ReadAt(bytes + done, count - done, position_ + done);
+        const std::int64_t n = request(done);
         if (n == -EINTR)
             continue;
         if (n < 0)
             lastError_ = int(-n);
         if (n <= 0)
-            break; // refused, or the end of the file
+            break;
         done += n;
     }
     position_ += done;
     return done;
 }
 
+std::int64_t TStream::Read(void *buffer, std::int64_t count)
+{
+    auto *bytes = static_cast<std::uint8_t *>(buffer);
+    return Continue(count, [&](std::int64_t done) {
+        return ReadAt(bytes + done, count - done, position_ + done);
+    });
+}
+
 std::int64_t TStream::Write(const void *buffer, std::int64_t count)
 {
     const auto *bytes = static_cast<const std::uint8_t *>(buffer);
-    std::int64_t done = 0;
-    lastError_ = 0;
-    while (done < count) {
-        const std::int64_t n = WriteAt(bytes + done, count - done, position_ + done);
-        if (n == -EINTR)
-            continue;
-        if (n < 0)
-            lastError_ = int(-n);
-        if (n <= 0)
-            break; // refused, or no progress: asking again would spin
-        done += n;
-    }
-    position_ += done;
-    return done;
+    return Continue(count, [&](std::int64_t done) {
+        return WriteAt(bytes + done, count - done, position_ + done);
+    });
 }
 
 std::int64_t TStream::Seek(std::int32_t offset, TSeekOrigin origin)

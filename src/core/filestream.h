@@ -50,6 +50,8 @@ public:
     virtual void DropCache(std::int64_t /*offset*/, std::int64_t /*length*/) {}
 
 private:
+    template <class Request> std::int64_t Continue(std::int64_t count, Request request);
+
     std::int64_t position_ = 0;
     int lastError_ = 0;
 };
