@@ -169,6 +169,21 @@ QString ListEntry(const QComboBox *list, std::uint32_t value)
     return list->itemText(static_cast<int>(value));
 }
 
+// setText leaves the cursor at the end, and a box too narrow for its text
+// shows the cursor's end of it: 2147483647 in "XP" would read 147483647.
+// A filled box shows its text from the first character.
+void ShowFromStart(QLineEdit *edit, const QString &text)
+{
+    edit->setText(text);
+    edit->setCursorPosition(0);
+}
+
+void ShowFromStart(QComboBox *combo, const QString &text)
+{
+    combo->setEditText(text);
+    combo->lineEdit()->setCursorPosition(0);
+}
+
 std::string Text(const QString &text) { return text.toUtf8().toStdString(); }
 
 std::uint32_t NonNegative(std::int32_t value)
@@ -186,16 +201,18 @@ void TForm1::TabUpdate()
         TCharacter &character = Selected(TabControl1);
         switch (row.kind) {
         case TBindingKind::Name:
-            (this->*row.edit)->setText(NameText(character.Name));
+            ShowFromStart(this->*row.edit, NameText(character.Name));
             break;
         case TBindingKind::Number:
-            (this->*row.edit)->setText(QString::fromStdString(UIntToStr(row.number(character))));
+            ShowFromStart(this->*row.edit,
+                          QString::fromStdString(UIntToStr(row.number(character))));
             break;
         case TBindingKind::Class:
-            (this->*row.combo)->setEditText(ListEntry(ComboBox_Class, row.number(character)));
+            ShowFromStart(this->*row.combo, ListEntry(ComboBox_Class, row.number(character)));
             break;
         case TBindingKind::Rank:
-            (this->*row.combo)->setEditText(ListEntry(ComboBox_SkillTraining, row.number(character)));
+            ShowFromStart(this->*row.combo,
+                          ListEntry(ComboBox_SkillTraining, row.number(character)));
             break;
         case TBindingKind::Flag:
             (this->*row.check)->setChecked(row.flag(character) != 0);

@@ -1,6 +1,11 @@
 #include "opendialog.h"
 
+#include <QAbstractItemView>
+#include <QDir>
 #include <QFileDialog>
+#include <QFileSystemModel>
+#include <QItemSelectionModel>
+#include <QLineEdit>
 #include <QStringList>
 #include <QWidget>
 
@@ -35,13 +40,84 @@ QStringList QtNameFilters(const QString &filter)
     return result;
 }
 
+// The name box of Qt's own dialog; a platform's native dialog has none of ours.
+QLineEdit *NameBox(const QFileDialog &dialog)
+{
+    return dialog.findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
+}
+
+// While a path is typed into the name box, Qt's dialog selects in its file
+// list each existing file or folder that the text names on the way ("/",
+// "/home", ...) and unselects the one before only if the name box has the
+// keyboard focus, which it lacks whenever the dialog is not the active
+// window (typed into all the same). Its answer is the list's selection
+// before the typed text, and with "/" selected first Open moved to "/" and
+// emptied the box instead of opening the file.
+class TFileDialog : public QFileDialog {
+public:
+    using QFileDialog::QFileDialog;
+
+    void accept() override
+    {
+        if (QItemSelectionModel *selection = ListSelection()) {
+            const QLineEdit *name = NameBox(*this);
+            // A full path typed into the box is the answer wherever the
+            // dialog stands; even a missing one, which the dialog refuses.
+            if (name && QDir::isAbsolutePath(name->text()))
+                selection->clearSelection();
+            else
+                DropFoldersOnTheWay(*selection);
+        }
+        QFileDialog::accept();
+    }
+
+private:
+    QItemSelectionModel *ListSelection() const
+    {
+        const auto *list = findChild<QAbstractItemView *>(QStringLiteral("listView"));
+        return list ? list->selectionModel() : nullptr;
+    }
+
+    // Unselects every selected folder that another selected entry lies in,
+    // leaving the deepest: what the typing reached.
+    static void DropFoldersOnTheWay(QItemSelectionModel &selection)
+    {
+        const QModelIndexList rows = selection.selectedRows();
+        QStringList paths;
+        for (const QModelIndex &row : rows)
+            paths << row.data(QFileSystemModel::FilePathRole).toString();
+        for (qsizetype i = 0; i < rows.size(); ++i) {
+            const QString inside = paths[i].endsWith(QLatin1Char('/'))
+                                       ? paths[i]
+                                       : paths[i] + QLatin1Char('/');
+            for (qsizetype j = 0; j < rows.size(); ++j) {
+                if (j != i && paths[j].startsWith(inside)) {
+                    selection.select(rows[i],
+                                     QItemSelectionModel::Deselect | QItemSelectionModel::Rows);
+                    break;
+                }
+            }
+        }
+    }
+};
+
 } // namespace
+
+// The dialog opens in the current file's folder with that file chosen; its
+// name box shows the whole path, as the file was chosen (Qt's shows only the
+// name).
+void TOpenDialog::OfferCurrentFile(QFileDialog &dialog) const
+{
+    dialog.selectFile(FileName);
+    if (QLineEdit *name = NameBox(dialog))
+        name->setText(FileName);
+}
 
 TOpenDialog::TOpenDialog(QWidget *owner) : QObject(owner), owner_(owner) {}
 
 bool TOpenDialog::Execute()
 {
-    QFileDialog dialog(owner_);
+    TFileDialog dialog(owner_);
     dialog.setAcceptMode(QFileDialog::AcceptOpen);
     dialog.setFileMode(Options.testFlag(ofFileMustExist) ? QFileDialog::ExistingFile
                                                          : QFileDialog::AnyFile);
@@ -56,7 +132,7 @@ bool TOpenDialog::Execute()
     if (!Options.testFlag(ofEnableSizing))
         dialog.setSizeGripEnabled(false);
     if (!FileName.isEmpty())
-        dialog.selectFile(FileName);
+        OfferCurrentFile(dialog);
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return false;
     FileName = dialog.selectedFiles().front();

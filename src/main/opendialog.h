@@ -6,6 +6,7 @@
 #include <QObject>
 #include <QString>
 
+class QFileDialog;
 class QWidget;
 
 class TOpenDialog : public QObject {
@@ -32,6 +33,8 @@ public:
     bool Execute();
 
 private:
+    void OfferCurrentFile(QFileDialog &dialog) const;
+
     QWidget *owner_;
 };
 

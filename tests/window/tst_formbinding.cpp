@@ -186,6 +186,7 @@ private slots:
     void cleanup();
 
     void fillShowsTheSelectedRecord();
+    void filledBoxesShowTheirStart();
     void storeWritesEveryRowOfTheSelectedRecordOnly();
     void storeStopsAtTheFirstFailure_data();
     void storeStopsAtTheFirstFailure();
@@ -284,6 +285,39 @@ void TestFormBinding::fillShowsTheSelectedRecord()
         QCOMPARE(Showing(row), Shown(row, Characters[2]));
     QCOMPARE(form->Edit_Name->text(), "Brom Ironhand");
     QVERIFY(Characters == before);
+}
+
+// A number wider than its box must not read as a smaller one: 2147483647
+// in "XP" showing its tail reads 147483647.
+void TestFormBinding::filledBoxesShowTheirStart()
+{
+    TCharacter wide = Distinct();
+    SetName(wide, QByteArray(NameLength, 'W'));
+    for (const Row &row : Bindings())
+        if (row.kind == Kind::Number)
+            row.number(wide) = 2147483647;
+    Characters[1] = wide;
+    // The cursor where typing leaves it, at the end of each box.
+    for (QLineEdit *edit : form->findChildren<QLineEdit *>()) {
+        edit->setText(edit->text() + "123456789");
+        edit->end(false);
+    }
+    form->Edit_XP->setFocus(Qt::OtherFocusReason);
+
+    form->TabControl1->setCurrentIndex(1);
+
+    QCOMPARE(form->Edit_XP->text(), "2147483647");
+    // Whether a text overflows depends on the font; where the cursor stands
+    // decides which end shows when it does.
+    for (const Row &row : Bindings()) {
+        if (row.kind == Kind::Flag)
+            continue;
+        const auto *combo = form->findChild<QComboBox *>(row.control);
+        const QLineEdit *edit =
+            combo ? combo->lineEdit() : form->findChild<QLineEdit *>(row.control);
+        QVERIFY2(edit->cursorPosition() == 0, qPrintable(row.control));
+        QVERIFY2(!edit->hasSelectedText(), qPrintable(row.control));
+    }
 }
 
 void TestFormBinding::storeWritesEveryRowOfTheSelectedRecordOnly()
