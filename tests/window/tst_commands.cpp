@@ -38,40 +38,6 @@ TCharacterTable readParty(const QString &path)
     return table;
 }
 
-// Answers the open-file dialog as a user would: with a file, or with Cancel.
-class TDialogWatch : public QObject {
-public:
-    explicit TDialogWatch(QString answer) : answer_(std::move(answer))
-    {
-        connect(&timer_, &QTimer::timeout, this, &TDialogWatch::Poll);
-        timer_.start(5);
-    }
-    int count = 0;
-    QString shownWith; // the file the dialog offered when it came up
-    std::function<void(QFileDialog *)> whileShown;
-
-private:
-    void Poll()
-    {
-        auto *dialog = qobject_cast<QFileDialog *>(QApplication::activeModalWidget());
-        if (!dialog)
-            return;
-        ++count;
-        const QStringList selected = dialog->selectedFiles();
-        shownWith = selected.isEmpty() ? QString() : selected.front();
-        if (whileShown)
-            whileShown(dialog);
-        if (answer_.isEmpty()) {
-            dialog->reject();
-        } else {
-            dialog->selectFile(answer_);
-            static_cast<QDialog *>(dialog)->accept(); // what the Open button does
-        }
-    }
-    QString answer_;
-    QTimer timer_;
-};
-
 } // namespace
 
 class TestCommands : public QObject {
