@@ -11,6 +11,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <array>
 #include <cstring>
 #include <fstream>
 #include <string>
@@ -56,33 +57,42 @@ TCharacterTable sampleTable()
 
 enum TSaveKind { Unchanged, OneField, AllFields };
 
-// Saves in turn two parties that differ in as many fields as the kind says,
-// so that every iteration writes them.
-void saveLoop(benchmark::State &state, TStream &stream)
+using TTablePair = std::array<TCharacterTable, 2>;
+
+// Two parties that differ in as many fields as the kind says; saved in
+// turn, every save writes those fields. Made before the save's stream is
+// opened, which keeps every other stream out.
+TTablePair tablesFor(TSaveKind kind)
 {
-    const auto kind = TSaveKind(state.range(0));
-    TCharacterTable tables[2] = {sampleTable(), sampleTable()};
+    TTablePair tables = {sampleTable(), sampleTable()};
     if (kind == OneField)
         tables[1][2].Level += 1;
     if (kind == AllFields)
         EditEveryField(tables[1], 9);
+    return tables;
+}
+
+void saveLoop(benchmark::State &state, TStream &stream, TTablePair &tables)
+{
     int turn = 0;
     for (auto _ : state)
-        savegame::SaveParty(stream, tables[turn ^= 1]);
+        savegame::SaveParty(stream, tables[std::size_t(turn ^= 1)]);
 }
 
 void BM_Save(benchmark::State &state)
 {
+    TTablePair tables = tablesFor(TSaveKind(state.range(0)));
     TFileStream file(samplePath(), TFileMode::OpenReadWrite);
     NoSyncStream stream(file);
-    saveLoop(state, stream);
+    saveLoop(state, stream, tables);
 }
 
 // The same with fsync: mostly the disk's time, not the editor's.
 void BM_SaveWithFsync(benchmark::State &state)
 {
+    TTablePair tables = tablesFor(TSaveKind(state.range(0)));
     TFileStream stream(samplePath(), TFileMode::OpenReadWrite);
-    saveLoop(state, stream);
+    saveLoop(state, stream, tables);
 }
 
 // The whole Open command's file work: open, lock, walk, close.

@@ -4,6 +4,7 @@
 #include "savegamelayout.h"
 
 #include <algorithm>
+#include <utility>
 #include <vector>
 
 namespace savegame {
@@ -134,6 +135,24 @@ TSavePlan PlanSave(TStream &stream, const TCharacterTable &table)
     return plan;
 }
 
+// Fields that change and lie next to each other in the file, written with
+// one request: their bytes as the file held them and as the save wants them.
+struct TRun {
+    std::int64_t offset = 0;
+    std::vector<std::uint8_t> original;
+    std::vector<std::uint8_t> wanted;
+    std::int64_t moved = 0; // bytes the system took; only these can have changed
+
+    std::int64_t End() const { return offset + std::int64_t(wanted.size()); }
+    void Append(const TPlannedField &field)
+    {
+        if (wanted.empty())
+            offset = field.offset;
+        original.insert(original.end(), field.original.begin(), field.original.begin() + field.width);
+        wanted.insert(wanted.end(), field.wanted.begin(), field.wanted.begin() + field.width);
+    }
+};
+
 // Carries out a plan: writes the fields that change, flushes, reads them
 // back; and on failure puts back what it wrote.
 class TSaveRun {
@@ -145,12 +164,21 @@ public:
 
     void Run()
     {
+        TRun pending;
         for (const TPlannedField &field : plan_.fields) {
+            const bool joins = !field.isCounter && field.Changes() &&
+                               (pending.wanted.empty() || pending.End() == field.offset);
+            if (joins) {
+                pending.Append(field);
+                continue;
+            }
+            writeRun(pending);
             if (field.isCounter)
                 checkCounter(field);
             else if (field.Changes())
-                write(field);
+                pending.Append(field);
         }
+        writeRun(pending);
         if (written_.empty())
             return;
         stream_.Flush();
@@ -177,11 +205,6 @@ public:
     }
 
 private:
-    struct TWritten {
-        const TPlannedField *field;
-        std::int64_t moved; // bytes the system took; only these can have changed
-    };
-
     [[noreturn]] void throwChanged(const std::string &what) const
     {
         throw ESaveGameError("The file " + stream_.FileName() + " changed during the save", what);
@@ -197,23 +220,30 @@ private:
                          std::to_string(field.offset) + " is not what it was when the save began");
     }
 
-    void write(const TPlannedField &field)
+    // Writes a run and empties it. The file's length is checked first: a
+    // file cut short meanwhile must not grow a hole where its end was.
+    void writeRun(TRun &run)
     {
+        if (run.wanted.empty())
+            return;
         const std::int64_t size = stream_.Size();
         if (size != plan_.fileSize)
-            throwChanged("it had " + std::to_string(plan_.fileSize) + " bytes when the save began and has " +
-                         std::to_string(size) + " now");
-        stream_.MoveTo(field.offset);
-        written_.push_back({&field, 0});
-        written_.back().moved = stream_.Write(field.wanted.data(), field.width);
-        if (written_.back().moved != field.width)
+            throwChanged("it had " + std::to_string(plan_.fileSize) +
+                         " bytes when the save began and has " + std::to_string(size) + " now");
+        stream_.MoveTo(run.offset);
+        written_.push_back(std::move(run));
+        run = TRun();
+        TRun &written = written_.back();
+        const auto length = std::int64_t(written.wanted.size());
+        written.moved = stream_.Write(written.wanted.data(), length);
+        if (written.moved != length)
             throw EWriteError("Cannot write to file " + stream_.FileName(),
-                              shortWriteCause(written_.back().moved, field.width));
+                              shortWriteCause(written.moved, length));
     }
 
-    std::string shortWriteCause(std::int64_t moved, std::int32_t width) const
+    std::string shortWriteCause(std::int64_t moved, std::int64_t length) const
     {
-        const std::string part = std::to_string(moved) + " of " + std::to_string(width) + " bytes";
+        const std::string part = std::to_string(moved) + " of " + std::to_string(length) + " bytes";
         if (stream_.LastError() == 0)
             return "the system wrote only " + part + " and gave no reason";
         if (moved == 0)
@@ -225,20 +255,20 @@ private:
     // comes from the device, where the file system has one.
     void verify()
     {
-        const std::int64_t first = written_.front().field->offset;
-        const TPlannedField &last = *written_.back().field;
-        stream_.DropCache(first, last.offset + last.width - first);
-        for (const TWritten &written : written_) {
-            const TPlannedField &field = *written.field;
-            Buffer found{};
-            stream_.MoveTo(field.offset);
-            if (stream_.Read(found.data(), field.width) != field.width && stream_.LastError() != 0)
+        const std::int64_t first = written_.front().offset;
+        stream_.DropCache(first, written_.back().End() - first);
+        std::vector<std::uint8_t> found;
+        for (const TRun &run : written_) {
+            found.assign(run.wanted.size(), 0);
+            stream_.MoveTo(run.offset);
+            const auto length = std::int64_t(found.size());
+            if (stream_.Read(found.data(), length) != length && stream_.LastError() != 0)
                 throwReadError(stream_);
-            for (std::int32_t i = 0; i < field.width; ++i)
-                if (found[std::size_t(i)] != field.wanted[std::size_t(i)])
-                    throw EWriteError("The save of " + stream_.FileName() + " could not be verified",
-                                      "byte " + std::to_string(field.offset + i) +
-                                          " reads back other than written");
+            const auto differs = std::mismatch(found.begin(), found.end(), run.wanted.begin());
+            if (differs.first != found.end())
+                throw EWriteError("The save of " + stream_.FileName() + " could not be verified",
+                                  "byte " + std::to_string(run.offset + (differs.first - found.begin())) +
+                                      " reads back other than written");
         }
     }
 
@@ -249,33 +279,32 @@ private:
     {
         const std::int64_t size = stream_.Size();
         for (auto it = written_.rbegin(); it != written_.rend(); ++it) {
-            const TPlannedField &field = *it->field;
-            const std::int64_t length = std::min(it->moved, size - field.offset);
+            const std::int64_t length = std::min(it->moved, size - it->offset);
             if (length <= 0)
                 continue;
-            stream_.MoveTo(field.offset);
-            const std::int64_t moved = stream_.Write(field.original.data(), length);
+            stream_.MoveTo(it->offset);
+            const std::int64_t moved = stream_.Write(it->original.data(), length);
             if (moved != length)
                 throw EWriteError("Cannot write to file " + stream_.FileName(),
-                                  shortWriteCause(moved, std::int32_t(length)));
+                                  shortWriteCause(moved, length));
         }
         stream_.Flush();
     }
 
     std::string partialRange() const
     {
-        std::int64_t first = written_.front().field->offset;
+        std::int64_t first = written_.front().offset;
         std::int64_t last = first;
-        for (const TWritten &written : written_) {
-            first = std::min(first, written.field->offset);
-            last = std::max(last, written.field->offset + written.field->width - 1);
+        for (const TRun &run : written_) {
+            first = std::min(first, run.offset);
+            last = std::max(last, run.End() - 1);
         }
         return "bytes " + std::to_string(first) + " to " + std::to_string(last);
     }
 
     TStream &stream_;
     const TSavePlan &plan_;
-    std::vector<TWritten> written_;
+    std::vector<TRun> written_;
 };
 
 } // namespace
