@@ -37,13 +37,9 @@ QLineEdit *NameBox(QFileDialog *dialog)
 // Plays the user at the dialog: once it is up, notes what it offers and runs
 // the user's part; if the dialog is still up afterwards, notes that and
 // cancels it. A message box the dialog raises meanwhile is noted and closed.
-class TDialogUser : public QObject {
+class TDialogUser : public TModalWatch {
 public:
-    explicit TDialogUser(std::function<void(QFileDialog *)> act) : act_(std::move(act))
-    {
-        connect(&timer_, &QTimer::timeout, this, &TDialogUser::Poll);
-        timer_.start(5);
-    }
+    explicit TDialogUser(std::function<void(QFileDialog *)> act) : act_(std::move(act)) {}
 
     QString offeredName;   // the name box as the dialog came up
     QString offeredFolder; // the folder it came up in
@@ -52,7 +48,7 @@ public:
     QString messageShown;
 
 private:
-    void Poll()
+    void Poll() override
     {
         QWidget *modal = QApplication::activeModalWidget();
         if (auto *box = qobject_cast<QMessageBox *>(modal)) {
@@ -79,7 +75,6 @@ private:
 
     std::function<void(QFileDialog *)> act_;
     bool acted_ = false;
-    QTimer timer_;
 };
 
 enum class TStand { AsItComes, InTheFilesFolder, InASibling, AtTheRoot };

@@ -25,16 +25,27 @@ inline std::unique_ptr<TForm1> ShownWindow()
     return form;
 }
 
-// Watches for the modal error box while a command runs, notes what it
-// shows, and closes it with its OK button as a user would. A modal box runs
-// its own loop, so the watch is a timer polling for it.
-class TErrorBoxWatch : public QObject {
+// Looks for a modal window while a command runs. A modal window runs its
+// own loop, so the watch is a timer polling for it; Poll sees what is up.
+class TModalWatch : public QObject {
 public:
-    TErrorBoxWatch()
+    TModalWatch()
     {
-        connect(&timer_, &QTimer::timeout, this, &TErrorBoxWatch::Poll);
+        connect(&timer_, &QTimer::timeout, this, [this] { Poll(); });
         timer_.start(5);
     }
+
+protected:
+    virtual void Poll() = 0;
+
+private:
+    QTimer timer_;
+};
+
+// Watches for the modal error box, notes what it shows, and closes it with
+// its OK button as a user would.
+class TErrorBoxWatch : public TModalWatch {
+public:
 
     int count = 0;
     QString title;
@@ -48,7 +59,7 @@ public:
     std::function<void()> whileShown;
 
 private:
-    void Poll()
+    void Poll() override
     {
         auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
         if (!box)
@@ -69,24 +80,18 @@ private:
         else
             box->reject();
     }
-
-    QTimer timer_;
 };
 
 // Answers the open-file dialog as a user would: with a file, or with Cancel.
-class TDialogWatch : public QObject {
+class TDialogWatch : public TModalWatch {
 public:
-    explicit TDialogWatch(QString answer) : answer_(std::move(answer))
-    {
-        connect(&timer_, &QTimer::timeout, this, &TDialogWatch::Poll);
-        timer_.start(5);
-    }
+    explicit TDialogWatch(QString answer) : answer_(std::move(answer)) {}
     int count = 0;
     QString shownWith; // the file the dialog offered when it came up
     std::function<void(QFileDialog *)> whileShown;
 
 private:
-    void Poll()
+    void Poll() override
     {
         auto *dialog = qobject_cast<QFileDialog *>(QApplication::activeModalWidget());
         if (!dialog)
@@ -104,5 +109,4 @@ private:
         }
     }
     QString answer_;
-    QTimer timer_;
 };
