@@ -129,7 +129,6 @@ TSavePlan PlanSave(TStream &stream, const TCharacterTable &table)
 {
     TSavePlan plan;
     plan.table = table;
-    plan.fields.reserve(CharacterCount * 80);
     PlanVisitor visitor(stream, plan);
     WalkParty(plan.table, visitor);
     return plan;
