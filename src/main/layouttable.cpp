@@ -239,20 +239,22 @@ constexpr const char *LabelOnRowOf(const TComponent &input)
     return label ? label->caption : nullptr;
 }
 
-constexpr bool TableIsSound()
+// Each check over the whole table is its own constant evaluation: clang
+// limits the steps of one, and all four together pass that limit.
+template <class Check> constexpr bool EveryRow(Check check)
 {
-    for (std::size_t i = 0; i < std::size(Layout); ++i) {
-        const TComponent &row = Layout[i];
-        if (!MemberFitsKind(row) || !ParentComesFirst(i) || !NameIsUnique(i))
+    for (std::size_t i = 0; i < std::size(Layout); ++i)
+        if (!check(i))
             return false;
-        if (IsInput(row.kind) && !LabelOnRowOf(row))
-            return false;
-    }
     return true;
 }
 
-static_assert(TableIsSound(), "a row names the wrong member type, an unknown or later parent, "
-                              "a name twice, or an input without a label on its row");
+static_assert(EveryRow([](std::size_t i) { return MemberFitsKind(Layout[i]); }),
+              "a row names a member of the wrong type for its kind");
+static_assert(EveryRow(ParentComesFirst), "a row names an unknown or later parent");
+static_assert(EveryRow(NameIsUnique), "a row repeats a name");
+static_assert(EveryRow([](std::size_t i) { return !IsInput(Layout[i].kind) || LabelOnRowOf(Layout[i]); }),
+              "an input has no label on its row");
 
 } // namespace
 
