@@ -55,7 +55,7 @@ calls_on_savegame() { # syscall edit
 }
 
 # One injected save: prints "N  status  restored".
-inject() { # label syscall inject-spec edit
+inject() { # label syscall fault edit
   cp orig.hdr t.hdr
   local status=0
   strace -qq -e trace="$2" -e inject="$2:$3" -o /dev/null "$party" apply t.hdr "$4.json" \

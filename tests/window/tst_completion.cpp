@@ -1,6 +1,6 @@
 // Typing completion in the window's combo boxes, with the list closed or
 // dropped down; stepping with Up, Down and the wheel; and the lists staying
-// as they were designed whatever is typed.
+// as they are whatever is typed.
 
 #include "windowtest.h"
 

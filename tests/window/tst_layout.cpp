@@ -22,12 +22,13 @@
 
 namespace {
 
-// The window's design, copied by hand from its layout tables, one section
-// per parent, components in layout order. Columns: component | kind |
+// The window as it is meant to be, written out by hand and kept apart from
+// the layout table the window is built from: one section per parent,
+// components in creation order. Columns: component | kind |
 // caption or initial text | left | top | width | height | tab order among
 // its siblings ("-": never focused) | character height in pixels.
-// A label's width and height are those measured in the designer's font;
-// here labels size themselves to their captions, so only their left and top
+// A label's width and height are those it had in the original face ("MS
+// Sans Serif"); here labels size themselves to their captions, so only their left and top
 // are compared. "Form1" is the window's client area.
 const char *const Design = R"(
 Inside Form1:
