@@ -123,28 +123,24 @@ TFileStream::TFileStream(const std::string &fileName, TFileMode mode) : fileName
     hasLease_ = exclusive == TExclusiveResult::Lease;
 }
 
-TFileStream::~TFileStream() { Release(); }
+TFileStream::~TFileStream() { CloseDescriptor(); }
 
-void TFileStream::Release() noexcept
+int TFileStream::CloseDescriptor() noexcept
 {
     if (fd_ < 0)
-        return;
+        return 0;
     ReleaseExclusive(fd_, hasLease_);
-    ::close(fd_);
+    // close is not retried: Linux frees the descriptor even when it reports
+    // EINTR, and a second close could hit a descriptor opened meanwhile.
+    const int error = ::close(fd_) == 0 ? 0 : errno;
     fd_ = -1;
+    return error;
 }
 
 void TFileStream::Close()
 {
-    if (fd_ < 0)
-        return;
-    ReleaseExclusive(fd_, hasLease_);
-    // close is not retried: Linux frees the descriptor even when it reports
-    // EINTR, and a second close could hit a descriptor opened meanwhile.
-    const int result = ::close(fd_);
-    const int error = errno;
-    fd_ = -1;
-    if (result != 0 && written_ && error != EINTR)
+    const int error = CloseDescriptor();
+    if (error != 0 && error != EINTR && written_)
         throw EWriteError("Cannot close file " + fileName_, SystemErrorText(error));
 }
 

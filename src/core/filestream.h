@@ -82,7 +82,8 @@ public:
     bool HasLease() const { return hasLease_; }
 
 private:
-    void Release() noexcept;
+    // Lets go of the file; the errno of a refused close, or 0.
+    int CloseDescriptor() noexcept;
 
     std::string fileName_;
     int fd_ = -1;

@@ -11,7 +11,6 @@
 #include <QTest>
 
 #include <csignal>
-#include <random>
 #include <sys/resource.h>
 
 using comparisons::FirstDifference;
@@ -389,20 +388,7 @@ void TestSaveGame::saveChangesOnlyTheEditableFields()
     writeSample(party, seed);
     TCharacterTable table = read();
 
-    std::mt19937 random(seed);
-    for (std::size_t k = 0; k < CharacterCount; ++k) {
-        TCharacter &c = table[k];
-        for (auto &v : c.Stats) v = random();
-        for (auto &v : c.Resistances) v = random();
-        for (auto &v : c.SkillLevels) v = random();
-        for (auto &v : c.SkillRanks) v = random() % 5;
-        for (auto &f : c.PotionFlags) f = std::uint8_t(random());
-        c.HitPoints = random();
-        c.Experience = random();
-        c.Level = random();
-        c.ClassIndex = random();
-        c.SkillPoints = random();
-    }
+    EditEveryField(table, seed);
     const TCharacterTable edited = table;
     save(table);
 

@@ -142,7 +142,6 @@ public:
         return EIO;
     }
 
-    int Requests() const { return count_; }
     bool Fired() const { return fired_; }
 
     std::function<void(int)> beforeRequest;
