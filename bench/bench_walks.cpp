@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Times the read walk and the save on a sample savegame.
 //   bench_walks [--benchmark options]
 //   bench_walks --once read|save FILE   (one read, or one read and an

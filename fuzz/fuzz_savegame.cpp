@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Feeds arbitrary bytes to the walks as a savegame held in memory: read it,
 // edit every record, save it, with one request of the save failing in a way
 // the input chooses. Whatever the bytes and the fault, a save that succeeds

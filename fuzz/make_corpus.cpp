@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Writes seed inputs for fuzz_savegame: four control bytes (party area
 // only; a fault chosen by the seed, at a request spread over the save),
 // then the party area of a sample savegame (the fuzzer puts the prefix

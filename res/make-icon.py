@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: GPL-3.0-or-later
 """Draws the editor's icon, MAINICON: a 32x32 picture in the 16 colours of
 the classic VGA palette (a shield with a quill over a "9"), and writes it as
 

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Start-up cost of the editor against an empty Qt main window.
 #
 # Usage: scripts/bench-startup.sh [build-dir] [runs] [other-build-dir...]

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Drives the real editor as a user would, on a virtual X display: open a
 # sample savegame through the dialog, switch to "Character2", type a new
 # level, Changes > Update, File > Save, File > Quit. Then the file must be

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Fails a real save on a real file, one system call at a time, and kills
 # saves at random moments; says what the savegame holds afterwards.
 #   scripts/fault-save.sh [MM9PARTY] [faults|kills|syscalls|all] [KILLS]

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Installs what is missing, builds, makes a sample savegame (sample.hdr) if
 # there is none, and starts the editor.
 set -euo pipefail

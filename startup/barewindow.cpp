@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The baseline for start-up measurements: an empty Qt main window of the
 // editor's size, started the way the editor starts.
 

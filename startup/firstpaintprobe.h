@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // For start-up measurements: with MM9_EXIT_AFTER_FIRST_PAINT set, the
 // program prints when its window's first frame was painted, and its peak

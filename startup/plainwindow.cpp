@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A second yardstick for start-up: a window with as many stock Qt controls
 // as the editor has (tab bar, menu bar, 8 group boxes, 41 labels, 38 line
 // edits, 24 editable combo boxes with five items, 6 check boxes), built the

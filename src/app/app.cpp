@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Start-up: the command line, the application object, its title, the one
 // window, the savegame given on the command line, the loop.
 
@@ -5,6 +6,7 @@
 #include "firstpaintprobe.h"
 #include "main.h"
 #include "startoptions.h"
+#include "version.h"
 
 #include <QApplication>
 #include <QFile>
@@ -14,7 +16,7 @@
 
 int main(int argc, char *argv[])
 {
-    const TStartOptions options = ParseStartOptions(argc, argv, MM9EDIT_VERSION);
+    const TStartOptions options = ParseStartOptions(argc, argv, ProjectVersion);
     if (options.exitStatus)
         return *options.exitStatus;
     TApplication application(argc, argv);

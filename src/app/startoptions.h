@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // mm9edit's command line: `mm9edit [FILE]`, `--help`, `--version`. Read
 // before the application object exists, so that --help and --version work

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Character names are raw bytes as the game stores them, in the Windows code
 // page the game runs under (1252). The window and the tools show them as text.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The editor's failures. Every failure is an exception whose what() is the
 // exact text the user sees in the error box (before the full-stop rule),

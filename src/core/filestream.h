@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The savegame's file stream: no buffering of its own and no shared file
 // offset. The stream keeps its position itself and reads and writes at it,

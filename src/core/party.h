@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The party: the four character records the editor holds, and the rank and
 // class vocabularies through which the window names ranks and classes.

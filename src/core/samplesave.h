@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Synthetic savegames made from scratch: the editor's demo file and the
 // tests' fixtures. Every stretch the editor does not own is filled with

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The one place that knows the savegame format: where the party starts, the
 // width of every field of a character block, and the walk that visits those

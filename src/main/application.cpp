@@ -1,6 +1,8 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "application.h"
 
 #include "errorbox.h"
+#include "version.h"
 
 #include <QApplication>
 #include <QIcon>
@@ -15,11 +17,11 @@ void InitApplication()
     // X11 Qt appends a display name to every window caption, and the
     // window's caption must stay exactly its own.
     QCoreApplication::setApplicationName(QStringLiteral("Quorvel's Might & Magic Savegame Editor"));
-    QCoreApplication::setApplicationVersion(QStringLiteral("1.0.0.7"));
-    QGuiApplication::setDesktopFileName(QStringLiteral("mm9edit"));
-    // The menu bar belongs in the window, as designed, even on desktops
-    // with a global menu; not asking for one also spares a D-Bus probe
-    // before the first paint.
+    QCoreApplication::setApplicationVersion(QString::fromLatin1(ProjectVersion));
+    QGuiApplication::setDesktopFileName(QString::fromLatin1(ApplicationId));
+    // The menu bar stays in the window, even on desktops with a global
+    // menu; not asking for one also spares a D-Bus probe before the first
+    // paint.
     QCoreApplication::setAttribute(Qt::AA_DontUseNativeMenuBar);
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/MAINICON.xpm")));
 }

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The edit field of the window's combo boxes, and the keeper of how the box
 // answers the keyboard and the wheel.

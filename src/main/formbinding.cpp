@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The form binding: one table of (control, field, kind) rows, walked in
 // order to fill the controls from the selected character (TabUpdate) or to
 // store them into it (ValueUpdate). Both stop at the first failure and

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // A group box whose frame runs through the middle of its caption line, so
 // controls placed from the caption line down (as the window's layout

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The window's components as one table: every component TForm1 owns, with
 // its kind, parent, text, place, size and font. The window is built from it

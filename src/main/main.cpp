@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "main.h"
 
 #include "comboedit.h"
@@ -9,6 +10,7 @@
 #include "party.h"
 #include "savegame.h"
 #include "tabcontrol.h"
+#include "version.h"
 
 #include <QAction>
 #include <QApplication>
@@ -201,7 +203,7 @@ void Keep(TForm1 &form, const TComponent &row, QObject *component)
 TForm1::TForm1(QWidget *parent) : QMainWindow(parent)
 {
     setObjectName(QStringLiteral("Form1"));
-    setWindowTitle(QStringLiteral("Quorvel's Might & Magic 9 Savegame Editor v1.0.0.7"));
+    setWindowTitle(QStringLiteral("Quorvel's Might & Magic 9 Savegame Editor v") + QString::fromLatin1(ProjectVersion));
     CreateComponents();
     SetKeyboardOrder();
     ConnectHandlers();

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The editor's one window: its components, the form binding that moves one
 // character between the controls and Characters, and the event handlers.

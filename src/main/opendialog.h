@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The window's open-file dialog as a component: it keeps its settings and
 // the chosen file name between uses, and builds the system dialog only while

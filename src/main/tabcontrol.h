@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // A tab strip whose tabs own no pages: one set of child controls sits on the
 // strip itself, below the tab row, and serves every tab. Changing the tab

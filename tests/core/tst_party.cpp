@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "failures.h"
 #include "cp1252.h"
 #include "party.h"

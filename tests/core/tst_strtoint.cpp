@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The integer parse behind every number box, and the number display.
 
 #include "failures.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Comparisons that say where two values part: QCOMPARE of two character
 // tables names the first field that differs, of two byte buffers the first

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The character block's layout counted by hand, independent of the walk
 // code, for the tests and the fuzzer to check the walks against.

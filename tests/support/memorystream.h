@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // A savegame held in memory: the stream the fuzzer and the fault tests use,
 // so no file system is in the loop. Reads and writes behave as pread and

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Another program that keeps a file open, and optionally locked as another
 // editor would, until it is told to let go.

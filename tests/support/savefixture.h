@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Savegame files on disk for tests, made by the project's own sample builder.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Streams for tests that sit between the walks and a real stream, at the
 // level of single system requests: one that records where each request

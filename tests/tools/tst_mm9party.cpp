@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // mm9party end to end: the built binary run on real files in a temporary
 // directory, checked byte by byte against the core's sample builder.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The party as JSON: what dump prints for each field, and which edits apply
 // accepts or refuses, checked without any file.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // File > Open, File > Save and Quit, driven through the real dialog and the
 // real error box, on savegames made by the sample builder.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Typing completion in the window's combo boxes, with the list closed or
 // dropped down; stepping with Up, Down and the wheel; and the lists staying
 // as they are whatever is typed.

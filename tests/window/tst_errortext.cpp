@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The error box's text: which messages gain a full stop.
 
 #include "errorbox.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The form binding: filling the controls from the selected character and
 // storing them back, row by row, with the failures and what they leave.
 

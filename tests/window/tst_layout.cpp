@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The window as start-up leaves it, held against the design: every
 // component's kind, parent, place, size, font and text, the item lists, the
 // menus, the keyboard order and what a screen reader calls each input.

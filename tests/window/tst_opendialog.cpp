@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The open-file dialog as a user meets it: what it offers when it comes up,
 // and what a path typed into its name box opens, wherever the dialog stands.
 

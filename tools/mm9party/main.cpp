@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // mm9party: the editor's party data from the command line. Writes the demo
 // savegame, prints a savegame's party as JSON, and applies JSON edits in
 // place through the same save path as the editor's File > Save.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The party as JSON: the dump of the four records, and edits written in the
 // same shape, checked against the rules the editor's window enforces before
