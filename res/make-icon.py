@@ -5,11 +5,14 @@ the classic VGA palette (a shield with a quill over a "9"), and writes it as
 
   mainicon.xpm  - built into the program as a Qt resource,
   mm9edit.png   - installed for desktop menus,
-  mainicon.ico  - for the Windows resource script (4 bits per pixel).
+  mainicon.ico  - for the Windows resource script (4 bits per pixel),
+  icons/hicolor/ - the freedesktop icon theme set: a PNG for every common
+                   size and a scalable SVG of the same pixels.
 
 Standard library only. Run it from this directory after changing the
-picture and commit all three outputs.
+picture and commit all the outputs.
 """
+import os
 import struct
 import zlib
 
@@ -118,22 +121,30 @@ def write_xpm(img, path):
         f.write("\n".join(lines) + "\n")
 
 
-def write_png(img, path):
-    raw = b""
-    for row in img:
-        raw += b"\x00"
-        for p in row:
-            raw += bytes(PALETTE[p]) + b"\xff" if p is not None else b"\x00\x00\x00\x00"
+def to_rgba(img):
+    """The palette picture as rows of (r, g, b, a); transparent is (0, 0, 0, 0)."""
+    return [[PALETTE[p] + (0xFF,) if p is not None else (0, 0, 0, 0) for p in row]
+            for row in img]
+
+
+def png_bytes(rgba):
+    """An 8-bit RGBA PNG with unfiltered rows, the way mm9edit.png has always
+    been written, so that file does not change when the picture does not."""
+    height, width = len(rgba), len(rgba[0])
+    raw = b"".join(b"\x00" + b"".join(bytes(px) for px in row) for row in rgba)
 
     def chunk(kind, data):
         return (struct.pack(">I", len(data)) + kind + data +
                 struct.pack(">I", zlib.crc32(kind + data) & 0xFFFFFFFF))
 
-    png = (b"\x89PNG\r\n\x1a\n" +
-           chunk(b"IHDR", struct.pack(">IIBBBBB", SIZE, SIZE, 8, 6, 0, 0, 0)) +
-           chunk(b"IDAT", zlib.compress(raw, 9)) + chunk(b"IEND", b""))
+    return (b"\x89PNG\r\n\x1a\n" +
+            chunk(b"IHDR", struct.pack(">IIBBBBB", width, height, 8, 6, 0, 0, 0)) +
+            chunk(b"IDAT", zlib.compress(raw, 9)) + chunk(b"IEND", b""))
+
+
+def write_png(rgba, path):
     with open(path, "wb") as f:
-        f.write(png)
+        f.write(png_bytes(rgba))
 
 
 def write_ico(img, path):
@@ -160,8 +171,130 @@ def write_ico(img, path):
         f.write(directory + image)
 
 
+def enlarge(rgba, factor):
+    """Nearest neighbour: every pixel becomes a factor x factor block, so the
+    pixel art stays sharp."""
+    return [[px for px in row for _ in range(factor)]
+            for row in rgba for _ in range(factor)]
+
+
+def coverage(src_size, dst_size):
+    """For each target pixel along one axis, the source pixels under it and
+    how much of each: (index, overlap), in units where a source pixel is
+    dst_size long and a target pixel src_size long."""
+    spans = []
+    for j in range(dst_size):
+        lo, hi = j * src_size, (j + 1) * src_size
+        spans.append([(x, min(hi, (x + 1) * dst_size) - max(lo, x * dst_size))
+                      for x in range(lo // dst_size, (hi - 1) // dst_size + 1)])
+    return spans
+
+
+def to_linear(level):
+    """An 8-bit sRGB level as light intensity, 0..1."""
+    c = level / 255
+    return c / 12.92 if c <= 0.04045 else ((c + 0.055) / 1.055) ** 2.4
+
+
+def to_srgb(light):
+    c = light * 12.92 if light <= 0.0031308 else 1.055 * light ** (1 / 2.4) - 0.055
+    return min(255, max(0, round(c * 255)))
+
+
+def box_resize(rgba, size):
+    """Area-averaged resize to size x size: each target pixel is the mean of
+    the source area it covers. The mean is taken of light, not of sRGB
+    levels, so a gold rim blended with its black outline stays as bright as
+    it looks at full size instead of turning olive; colours are weighted by
+    alpha so the transparent background does not darken the outline."""
+    spans = coverage(len(rgba), size)
+    area = len(rgba) * len(rgba)
+    out = []
+    for row_span in spans:
+        row = []
+        for col_span in spans:
+            weight = 0
+            light = [0.0, 0.0, 0.0]
+            for y, wy in row_span:
+                for x, wx in col_span:
+                    *rgb, a = rgba[y][x]
+                    w = wy * wx * a
+                    weight += w
+                    for i in range(3):
+                        light[i] += w * to_linear(rgb[i])
+            if weight == 0:
+                row.append((0, 0, 0, 0))
+            else:
+                row.append(tuple(to_srgb(v / weight) for v in light) +
+                           ((2 * weight + area) // (2 * area),))
+        out.append(row)
+    return out
+
+
+def hicolor_picture(rgba, size):
+    """The picture at one hicolor size. Multiples of 32 are plain pixel
+    enlargements. Other sizes are area-averaged: a thin stroke becomes a
+    fainter pixel rather than vanishing or doubling at random, and both sides
+    of the shield stay alike, which sampling the nearest pixel would not give.
+    For 48 that is the same as tripling and halving with a box filter."""
+    if size % SIZE == 0:
+        return enlarge(rgba, size // SIZE)
+    return box_resize(rgba, size)
+
+
+def colour_runs(img):
+    """Horizontal runs of one colour: (x, y, length, palette index)."""
+    for y, row in enumerate(img):
+        x = 0
+        while x < len(row):
+            end = x
+            while end < len(row) and row[end] == row[x]:
+                end += 1
+            if row[x] is not None:
+                yield x, y, end - x, row[x]
+            x = end
+
+
+def write_svg(img, path):
+    # One rectangle per run, grouped by colour; crispEdges keeps the pixel
+    # boundaries sharp at every size instead of blending neighbouring runs.
+    groups = {}
+    for x, y, length, colour in colour_runs(img):
+        groups.setdefault(colour, []).append(
+            f'<rect x="{x}" y="{y}" width="{length}" height="1"/>')
+    lines = ['<?xml version="1.0" encoding="UTF-8"?>',
+             f'<svg xmlns="http://www.w3.org/2000/svg" version="1.1" '
+             f'width="{SIZE}" height="{SIZE}" viewBox="0 0 {SIZE} {SIZE}" '
+             f'shape-rendering="crispEdges">']
+    for colour in sorted(groups):
+        r, g, b = PALETTE[colour]
+        lines.append(f'<g fill="#{r:02x}{g:02x}{b:02x}">')
+        lines.extend(groups[colour])
+        lines.append("</g>")
+    lines.append("</svg>")
+    with open(path, "w") as f:
+        f.write("\n".join(lines) + "\n")
+
+
+HICOLOR = "icons/hicolor"
+APP_ID = "org.mm9edit.mm9edit"
+HICOLOR_SIZES = (16, 22, 24, 32, 48, 64, 128, 256)
+
+
+def write_hicolor(img):
+    rgba = to_rgba(img)
+    for size in HICOLOR_SIZES:
+        folder = os.path.join(HICOLOR, f"{size}x{size}", "apps")
+        os.makedirs(folder, exist_ok=True)
+        write_png(hicolor_picture(rgba, size), os.path.join(folder, APP_ID + ".png"))
+    folder = os.path.join(HICOLOR, "scalable", "apps")
+    os.makedirs(folder, exist_ok=True)
+    write_svg(img, os.path.join(folder, APP_ID + ".svg"))
+
+
 if __name__ == "__main__":
     picture = draw()
     write_xpm(picture, "mainicon.xpm")
-    write_png(picture, "mm9edit.png")
+    write_png(to_rgba(picture), "mm9edit.png")
     write_ico(picture, "mainicon.ico")
+    write_hicolor(picture)
