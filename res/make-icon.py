@@ -4,9 +4,8 @@
 the classic VGA palette (a shield with a quill over a "9"), and writes it as
 
   mainicon.xpm  - built into the program as a Qt resource,
-  mm9edit.png   - installed for desktop menus,
   mainicon.ico  - for the Windows resource script (4 bits per pixel),
-  icons/hicolor/ - the freedesktop icon theme set: a PNG for every common
+  icons/hicolor/ - installed for desktop menus: a PNG for every common
                    size and a scalable SVG of the same pixels.
 
 Standard library only. Run it from this directory after changing the
@@ -128,8 +127,8 @@ def to_rgba(img):
 
 
 def png_bytes(rgba):
-    """An 8-bit RGBA PNG with unfiltered rows, the way mm9edit.png has always
-    been written, so that file does not change when the picture does not."""
+    """An 8-bit RGBA PNG with unfiltered rows: the same picture always gives
+    the same bytes."""
     height, width = len(rgba), len(rgba[0])
     raw = b"".join(b"\x00" + b"".join(bytes(px) for px in row) for row in rgba)
 
@@ -295,6 +294,5 @@ def write_hicolor(img):
 if __name__ == "__main__":
     picture = draw()
     write_xpm(picture, "mainicon.xpm")
-    write_png(to_rgba(picture), "mm9edit.png")
     write_ico(picture, "mainicon.ico")
     write_hicolor(picture)

@@ -11,6 +11,9 @@ packages=(
   libbenchmark-dev                  # the walk benchmark
   xvfb xauth xdotool imagemagick    # the end-to-end test and screenshots
   strace
+  lintian desktop-file-utils appstream # checking the package
+  shellcheck clang-format           # checking the scripts and the code's format
+  dpkg-dev file                     # CPack's Debian generator (dpkg-shlibdeps)
 )
 
 missing=()

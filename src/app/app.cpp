@@ -3,10 +3,13 @@
 // window, the savegame given on the command line, the loop.
 
 #include "application.h"
-#include "firstpaintprobe.h"
 #include "main.h"
 #include "startoptions.h"
 #include "version.h"
+
+#ifdef MM9_FIRST_PAINT_PROBE
+#include "firstpaintprobe.h"
+#endif
 
 #include <QApplication>
 #include <QFile>
@@ -23,7 +26,9 @@ int main(int argc, char *argv[])
     InitApplication();
     const auto window = std::make_unique<TForm1>();
     Form1 = window.get();
+#ifdef MM9_FIRST_PAINT_PROBE
     WatchFirstPaint(window.get());
+#endif
     window->show();
     if (!options.fileName.empty()) {
         // Once the loop runs, so that a failure's box stands over the window.

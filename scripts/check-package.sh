@@ -1,0 +1,30 @@
+#!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
+# Checks a built package as a user's system would see it:
+#   scripts/check-package.sh dist/mm9edit_<version>_amd64.deb
+# lintian (no error, no warning), the desktop entry and the metainfo
+# validated as installed, and both programs run from the unpacked files.
+set -euo pipefail
+package=$1
+version=$(dpkg-deb --field "$package" Version)
+
+echo "lintian:"
+# Informational tags are shown, not fatal.
+lintian --fail-on error,warning --display-info "$package"
+
+root=$(mktemp -d)
+trap 'rm -rf "$root"' EXIT
+dpkg-deb --extract "$package" "$root"
+
+desktop-file-validate "$root"/usr/share/applications/*.desktop
+appstreamcli validate --pedantic --no-net "$root"/usr/share/metainfo/*.metainfo.xml
+
+for program in mm9party mm9edit; do
+  output=$("$root/usr/bin/$program" --version)
+  first=${output%%$'\n'*}
+  if [[ $first != "$program $version" ]]; then
+    echo "unpacked $program --version printed '$first', not '$program $version'" >&2
+    exit 1
+  fi
+  echo "unpacked $program --version: $first"
+done
