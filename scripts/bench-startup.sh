@@ -4,8 +4,9 @@
 #
 # Usage: scripts/bench-startup.sh [build-dir] [runs] [other-build-dir...]
 #
-# Launches build-dir/src/app/mm9edit and build-dir/startup/mm9barewindow
-# alternately, `runs` times each (10 by default), on a private Xvfb display.
+# Launches build-dir/startup/mm9editprobed (the editor built with the
+# probe) and build-dir/startup/mm9barewindow alternately, `runs` times
+# each (10 by default), on a private Xvfb display.
 # With MM9_EXIT_AFTER_FIRST_PAINT set, each program prints the wall-clock
 # time at which its window's first frame was painted and its peak resident
 # memory, then quits. The launch time is taken here just before the program
@@ -23,8 +24,8 @@ runs=${2:-10}
 others=("${@:3}")
 bare=$build/startup/mm9barewindow
 plain=$build/startup/mm9plainwindow
-editors=("$build/src/app/mm9edit")
-for other in "${others[@]}"; do editors+=("$other/src/app/mm9edit"); done
+editors=("$build/startup/mm9editprobed")
+for other in "${others[@]}"; do editors+=("$other/startup/mm9editprobed"); done
 for program in "${editors[@]}" "$bare" "$plain"; do
     [[ -x $program ]] || { echo "not built: $program" >&2; exit 1; }
 done
@@ -81,7 +82,7 @@ printf '%-14s %19.1f ms %12.1f MiB\n' "130 controls" "$pm" "$(mib "$pk")"
 for editor in "${editors[@]}"; do
     read -r em ek < <(medians "$editor")
     label=mm9edit
-    [[ $editor == "${editors[0]}" ]] || label="mm9edit of ${editor%/src/app/mm9edit}"
+    [[ $editor == "${editors[0]}" ]] || label="mm9edit of ${editor%/startup/mm9editprobed}"
     echo
     printf '%s\n' "$label"
     printf '%-14s %19.1f ms %12.1f MiB\n' "" "$em" "$(mib "$ek")"

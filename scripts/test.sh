@@ -1,21 +1,39 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: GPL-3.0-or-later
-# Installs what is missing, builds everything, runs every test.
-#   scripts/test.sh              the normal build, in build/
-#   scripts/test.sh --sanitize   the same with AddressSanitizer + UBSan, in build-asan/
+# Installs what is missing, checks, builds and tests everything.
+#   scripts/test.sh              format and shell checks; the build, with
+#                                warnings as errors, in build/; every test;
+#                                the Debian package built and checked
+#   scripts/test.sh --sanitize   the build and tests only, with
+#                                AddressSanitizer + UBSan, in build-asan/
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh
 
-build=build
-options=()
+step() { printf '\n== %s (at %d s)\n' "$1" "$SECONDS"; }
+
+build="build"
+options=(-DMM9_WERROR=ON)
 if [[ ${1:-} == --sanitize ]]; then
-  build=build-asan
-  options+=(-DMM9_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug)
+  build="build-asan"
+  options=(-DMM9_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug)
   export LSAN_OPTIONS=suppressions=$PWD/tests/lsan.supp:print_suppressions=0
   export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
+else
+  step "format and shell checks"
+  scripts/check-format.sh
+  shellcheck scripts/*.sh .ci/run
+  shellcheck --shell=bash res/bash-completion/mm9party
 fi
+
+step "build in $build"
 cmake -S . -B "$build" "${options[@]}"
 cmake --build "$build" -j"$(nproc)"
-cd "$build"
-QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j"$(nproc)"
+step "tests"
+(cd "$build" && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j"$(nproc)")
+
+if [[ $build == build ]]; then
+  step "package"
+  scripts/package.sh
+fi
+step "done"
