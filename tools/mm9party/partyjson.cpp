@@ -22,7 +22,7 @@ namespace partyjson {
 namespace {
 
 // A number field of the record, or an array of them, as JSON sees it.
-struct TFieldSpec {
+struct TFieldInfo {
     const char *key;
     std::size_t length; // 0 for a single number, else the array's length
     std::uint32_t maximum;
@@ -32,7 +32,7 @@ struct TFieldSpec {
 };
 
 template <auto Member>
-constexpr TFieldSpec Number(const char *key, std::uint32_t maximum, const char *refusal = nullptr)
+constexpr TFieldInfo Number(const char *key, std::uint32_t maximum, const char *refusal = nullptr)
 {
     return {key, 0, maximum, refusal,
             [](const TCharacter &c, std::size_t) -> std::uint32_t { return c.*Member; },
@@ -40,7 +40,7 @@ constexpr TFieldSpec Number(const char *key, std::uint32_t maximum, const char *
 }
 
 template <auto Member>
-constexpr TFieldSpec Array(const char *key, std::uint32_t maximum, const char *refusal = nullptr)
+constexpr TFieldInfo Array(const char *key, std::uint32_t maximum, const char *refusal = nullptr)
 {
     using TArray = std::remove_cvref_t<decltype(std::declval<TCharacter &>().*Member)>;
     return {key, std::tuple_size_v<TArray>, maximum, refusal,
@@ -123,7 +123,7 @@ std::uint32_t wholeNumber(const QJsonValue &value, const QString &path, std::uin
 QString knownKeys()
 {
     QStringList keys{QString::fromLatin1(IndexKey)};
-    for (const TFieldSpec &field : Fields)
+    for (const TFieldInfo &field : Fields)
         if (!field.refusal)
             keys << QString::fromLatin1(field.key);
     return keys.join(QStringLiteral(", "));
@@ -152,7 +152,7 @@ QJsonDocument parseDocument(const QByteArray &json)
 void parseField(const QJsonValue &value, const QString &path, std::size_t character, std::size_t index,
                 TPartyEdits &edits)
 {
-    const TFieldSpec &field = Fields[index];
+    const TFieldInfo &field = Fields[index];
     TFieldEdit edit{character, index, {}};
     if (field.length == 0) {
         edit.values.push_back(wholeNumber(value, path, field.maximum));
@@ -180,7 +180,7 @@ void parseCharacter(const QJsonObject &object, const QString &path, std::size_t 
                          [&](const char *name) { return key == QLatin1String(name); }) != NameKeys.end())
             refuse(fieldPath, NameRefusal);
         const auto field = std::find_if(Fields.begin(), Fields.end(),
-                                        [&](const TFieldSpec &f) { return key == QLatin1String(f.key); });
+                                        [&](const TFieldInfo &f) { return key == QLatin1String(f.key); });
         if (field == Fields.end())
             fail(QStringLiteral("%1: unknown key \"%2\"; a character takes %3").arg(path, key, knownKeys()));
         if (field->refusal)
@@ -202,7 +202,7 @@ QJsonDocument PartyToJson(const TCharacterTable &table, TDumpKeys keys)
             const QByteArray raw(reinterpret_cast<const char *>(c.Name.data()), static_cast<qsizetype>(c.Name.size()));
             object.insert(QLatin1String("NameBytes"), QString::fromLatin1(raw.toHex()));
         }
-        for (const TFieldSpec &field : Fields) {
+        for (const TFieldInfo &field : Fields) {
             if (field.refusal && keys == TDumpKeys::EditableOnly)
                 continue;
             if (field.length == 0) {
@@ -270,7 +270,7 @@ QStringList DescribeChanges(const TCharacterTable &before, const TCharacterTable
 {
     QStringList lines;
     for (std::size_t k = 0; k < CharacterCount; ++k) {
-        for (const TFieldSpec &field : Fields) {
+        for (const TFieldInfo &field : Fields) {
             if (field.refusal)
                 continue;
             const QString path = characterPath(qsizetype(k)) + QLatin1Char('.') + QLatin1String(field.key);
