@@ -405,7 +405,7 @@ std::optional<TCommand> parseCommand(const TVerb &verb, const std::vector<std::s
             value = word.substr(equals + 1);
         } else if (option.valueName) {
             if (++i == words.size())
-                usageError(std::string("--") + option.name + " needs a value " + option.valueName);
+                usageError(std::string("--") + option.name + " needs a value");
             value = words[i];
         }
         command.options.emplace_back(option.name, value);
