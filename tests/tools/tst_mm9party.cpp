@@ -2,9 +2,12 @@
 // mm9party end to end: the built binary run on real files in a temporary
 // directory, checked byte by byte against the core's sample builder.
 
+#include "filestream.h"
 #include "partyjson.h"
 #include "samplesave.h"
 #include "savefixture.h"
+#include "savegame.h"
+#include "version.h"
 
 #include <QDir>
 #include <QJsonArray>
@@ -12,6 +15,17 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QtTest>
+
+#include <functional>
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+extern char **environ;
 
 namespace {
 
@@ -59,9 +73,137 @@ qint64 fieldOffset(const savegame::TSampleParty &party, int k, TAnchor anchor, i
     return start + offset + (anchor == TAnchor::X ? x : anchor == TAnchor::Z ? z : 0);
 }
 
+// Where the child's standard output goes.
+enum class TOutputTo {
+    Captured,
+    FullDevice, // /dev/full: every write fails with ENOSPC
+    ClosedPipe, // a pipe nobody reads: every write fails with EPIPE
+};
+
+struct TRawRun {
+    int exitCode = -1;
+    QByteArray out;
+    QByteArray err;
+};
+
+// Runs mm9party in a directory with arguments as raw bytes, which QProcess
+// would decode; standard input from a file named relative to it.
+TRawRun runRaw(const std::string &directory, const QByteArrayList &arguments, TOutputTo outputTo,
+               const std::string &input, const std::string &captures)
+{
+    std::vector<std::string> words{MM9PARTY_BINARY};
+    for (const QByteArray &argument : arguments)
+        words.push_back(argument.toStdString());
+    std::vector<char *> argv;
+    for (std::string &word : words)
+        argv.push_back(word.data());
+    argv.push_back(nullptr);
+
+    const std::string outFile = captures + "/out";
+    const std::string errFile = captures + "/err";
+    int pipeEnds[2] = {-1, -1};
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addchdir_np(&actions, directory.c_str());
+    posix_spawn_file_actions_addopen(&actions, 0, input.c_str(), O_RDONLY, 0);
+    if (outputTo == TOutputTo::Captured)
+        posix_spawn_file_actions_addopen(&actions, 1, outFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    else if (outputTo == TOutputTo::FullDevice)
+        posix_spawn_file_actions_addopen(&actions, 1, "/dev/full", O_WRONLY, 0);
+    else if (::pipe2(pipeEnds, O_CLOEXEC) == 0) {
+        ::close(pipeEnds[0]); // closed before the child can write
+        posix_spawn_file_actions_adddup2(&actions, pipeEnds[1], 1);
+    }
+    posix_spawn_file_actions_addopen(&actions, 2, errFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+
+    pid_t child = -1;
+    const int spawned = posix_spawn(&child, argv[0], &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    if (pipeEnds[1] >= 0)
+        ::close(pipeEnds[1]);
+    int status = 0;
+    if (spawned != 0 || ::waitpid(child, &status, 0) != child || !WIFEXITED(status))
+        return {};
+    const auto slurp = [](const std::string &path) { return toQByteArray(readBytes(path)); };
+    return {WEXITSTATUS(status), slurp(outFile), slurp(errFile)};
+}
+
+std::string octalMode(const std::string &path)
+{
+    struct stat st {};
+    return ::stat(path.c_str(), &st) == 0 ? QByteArray::number(st.st_mode & 07777, 8).toStdString() : "none";
+}
+
+// The directory's names as bytes, dot files included.
+QByteArrayList namesIn(const std::string &directory)
+{
+    QByteArrayList names;
+    if (DIR *dir = ::opendir(directory.c_str())) {
+        while (const dirent *entry = ::readdir(dir))
+            if (std::strcmp(entry->d_name, ".") != 0 && std::strcmp(entry->d_name, "..") != 0)
+                names << QByteArray(entry->d_name);
+        ::closedir(dir);
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+TCharacterTable partyOf(const std::string &path)
+{
+    TCharacterTable table;
+    TFileStream stream(path, TFileMode::OpenRead);
+    savegame::ReadParty(stream, table);
+    return table;
+}
+
+Bytes sampleBytes(std::uint32_t seed = DefaultSeed) { return savegame::MakeSampleSave(seed); }
+
+// The default sample with values no window could type, as another program
+// might have left them.
+Bytes oddSample()
+{
+    savegame::TSampleParty party = savegame::MakeSampleParty(DefaultSeed);
+    party.table[1].Experience = 4294967295u;
+    party.table[1].Level = 2147483648u;
+    party.table[2].ClassIndex = 99;
+    party.table[3].SkillRanks[5] = 7;
+    party.table[0].Stats[4] = 3000000000u;
+    return savegame::BuildSaveImage(party, DefaultSeed);
+}
+
+// The default sample with two values changed through the core, so exactly
+// these two differ from it.
+savegame::TSampleParty changedParty()
+{
+    savegame::TSampleParty party = savegame::MakeSampleParty(DefaultSeed);
+    party.table[1].Level = 77;
+    party.table[3].Stats[2] = 55;
+    return party;
+}
+
+// Files in the case's directory before the run, and what must hold after
+// it (an empty text when all is well). Both get the directory's path with a
+// trailing slash.
+using TPrepare = std::function<void(const std::string &)>;
+using TCheck = std::function<QString(const std::string &, const TRawRun &)>;
+
+constexpr const char *NonUtf8Name = "\xff\xfe.hdr";
+
+void putSample(const std::string &dir) { writeBytes(dir + "a.hdr", sampleBytes()); }
+
+QString expect(bool ok, const QString &what) { return ok ? QString() : what; }
+
+QString unchanged(const std::string &path, const Bytes &bytes)
+{
+    return expect(readBytes(path) == bytes, QString::fromStdString(path) + " changed");
+}
+
 } // namespace
 
 Q_DECLARE_METATYPE(TAnchor)
+Q_DECLARE_METATYPE(TOutputTo)
+Q_DECLARE_METATYPE(TPrepare)
+Q_DECLARE_METATYPE(TCheck)
 
 class TestMm9Party : public QObject {
     Q_OBJECT
@@ -83,6 +225,9 @@ private slots:
 
     void commandLine_data();
     void commandLine();
+
+    void unixConventions_data();
+    void unixConventions();
 
 private:
     std::unique_ptr<QTemporaryDir> dir_;
@@ -318,7 +463,10 @@ void TestMm9Party::commandLine_data()
 
     QTest::newRow("--help names every verb") << QStringList({"--help"}) << 0 << "sample OUT.hdr";
     QTest::newRow("help") << QStringList({"help"}) << 0 << "apply FILE.hdr EDITS.json";
-    QTest::newRow("help apply") << QStringList({"help", "apply"}) << 0 << "Usage: mm9party [options] apply FILE.hdr EDITS.json";
+    QTest::newRow("help apply") << QStringList({"help", "apply"}) << 0 << "Usage: mm9party apply [--] FILE.hdr EDITS.json";
+    QTest::newRow("help names diff and the exit statuses") << QStringList({"-h"}) << 0 << "diff A.hdr B.hdr";
+    QTest::newRow("diff --help") << QStringList({"diff", "--help"}) << 0 << "Exit status as diff(1)";
+    QTest::newRow("unknown option before the verb") << QStringList({"--all"}) << 2 << "Run 'mm9party --help' for usage.";
     QTest::newRow("dump --help") << QStringList({"dump", "--help"}) << 0 << "Windows-1252";
     QTest::newRow("sample --help") << QStringList({"sample", "--help"}) << 0 << "--force";
     QTest::newRow("no verb") << QStringList() << 2 << "no verb given";
@@ -345,6 +493,220 @@ void TestMm9Party::commandLine()
     const QString shown = exitCode == 0 ? QString::fromUtf8(run.out) : run.err;
     QVERIFY2(shown.contains(output), qPrintable(shown));
     QVERIFY(QDir(dir_->path()).isEmpty());
+}
+
+void TestMm9Party::unixConventions_data()
+{
+    QTest::addColumn<TPrepare>("prepare");
+    QTest::addColumn<QByteArrayList>("arguments");
+    QTest::addColumn<QByteArray>("input"); // standard input, named relative to the directory
+    QTest::addColumn<TOutputTo>("outputTo");
+    QTest::addColumn<int>("exitCode");
+    QTest::addColumn<QByteArray>("err"); // in standard error; empty: nothing there
+    QTest::addColumn<TCheck>("check");
+
+    const QByteArray none("/dev/null");
+    const TCheck nothingElse = [](const std::string &, const TRawRun &) { return QString(); };
+    const TCheck sampleUnchanged = [](const std::string &dir, const TRawRun &) {
+        return unchanged(dir + "a.hdr", sampleBytes());
+    };
+    const auto editsOf = [](const char *json) {
+        return [json](const std::string &dir) {
+            putSample(dir);
+            writeBytes(dir + "edits.json", Bytes(json, json + std::strlen(json)));
+        };
+    };
+
+    // Standard output that cannot be written.
+    QTest::newRow("dump to a full device")
+        << TPrepare(putSample) << QByteArrayList{"dump", "a.hdr"} << none << TOutputTo::FullDevice << 1
+        << QByteArray("mm9party: cannot write to standard output: No space left on device\n") << sampleUnchanged;
+    QTest::newRow("dump to a closed pipe")
+        << TPrepare(putSample) << QByteArrayList{"dump", "a.hdr"} << none << TOutputTo::ClosedPipe << 1
+        << QByteArray("mm9party: cannot write to standard output: Broken pipe\n") << sampleUnchanged;
+    QTest::newRow("diff to a full device is trouble")
+        << TPrepare([](const std::string &dir) {
+               putSample(dir);
+               writeBytes(dir + "b.hdr", sampleBytes(2));
+           })
+        << QByteArrayList{"diff", "a.hdr", "b.hdr"} << none << TOutputTo::FullDevice << 2
+        << QByteArray("No space left on device") << sampleUnchanged;
+    QTest::newRow("apply whose reader is gone still saves")
+        << TPrepare(editsOf(R"({"characters": [{}, {"Level": 77}]})")) << QByteArrayList{"apply", "a.hdr", "edits.json"}
+        << none << TOutputTo::ClosedPipe << 0
+        << QByteArray("mm9party: a.hdr was saved, but the report could not be written: Broken pipe\n")
+        << TCheck([](const std::string &dir, const TRawRun &) {
+               return expect(partyOf(dir + "a.hdr")[1].Level == 77, "the level was not saved");
+           });
+
+    // Edits too large to be edits: refused before the savegame is opened.
+    QTest::newRow("edits file above 16 MiB")
+        << TPrepare([](const std::string &dir) {
+               putSample(dir);
+               // Valid JSON when read whole: only the limit refuses it.
+               Bytes json(16u * 1024 * 1024 + 1, ' ');
+               const std::string body = R"({"characters": [{"Level": 1}]})";
+               std::copy(body.begin(), body.end(), json.begin());
+               writeBytes(dir + "big.json", json);
+           })
+        << QByteArrayList{"apply", "a.hdr", "big.json"} << none << TOutputTo::Captured << 2
+        << QByteArray("mm9party: big.json: the edits are larger than 16 MiB; nothing was written\n") << sampleUnchanged;
+    QTest::newRow("endless edits on standard input")
+        << TPrepare(putSample) << QByteArrayList{"apply", "a.hdr", "-"} << QByteArray("/dev/zero")
+        << TOutputTo::Captured << 2
+        << QByteArray("mm9party: standard input: the edits are larger than 16 MiB; nothing was written\n")
+        << sampleUnchanged;
+
+    // Names that are not UTF-8, used and shown byte for byte.
+    QTest::newRow("sample to a non-UTF-8 name")
+        << TPrepare([](const std::string &) {}) << QByteArrayList{"sample", NonUtf8Name} << none
+        << TOutputTo::Captured << 0 << QByteArray()
+        << TCheck([](const std::string &dir, const TRawRun &) {
+               return expect(namesIn(dir) == QByteArrayList{NonUtf8Name} && readBytes(dir + NonUtf8Name) == sampleBytes(),
+                             "not exactly the name given: " + namesIn(dir).join(' ').toHex(' '));
+           });
+    QTest::newRow("dump of a non-UTF-8 name")
+        << TPrepare([](const std::string &dir) { writeBytes(dir + NonUtf8Name, sampleBytes()); })
+        << QByteArrayList{"dump", NonUtf8Name} << none << TOutputTo::Captured << 0 << QByteArray()
+        << TCheck([](const std::string &, const TRawRun &run) {
+               return expect(QJsonDocument::fromJson(run.out) == partyjson::PartyToJson(savegame::MakeSampleParty(DefaultSeed).table),
+                             "not the sample's party");
+           });
+    QTest::newRow("apply to a non-UTF-8 name")
+        << TPrepare([](const std::string &dir) {
+               writeBytes(dir + NonUtf8Name, sampleBytes());
+               const std::string json = R"({"characters": [{}, {"Level": 77}]})";
+               writeBytes(dir + "\xfe.json", Bytes(json.begin(), json.end()));
+           })
+        << QByteArrayList{"apply", NonUtf8Name, "\xfe.json"} << none << TOutputTo::Captured << 0 << QByteArray()
+        << TCheck([](const std::string &dir, const TRawRun &run) {
+               return expect(run.out.endsWith(QByteArray("\nSaved ") + NonUtf8Name + ".\n") &&
+                                 partyOf(dir + NonUtf8Name)[1].Level == 77,
+                             "not saved under the name given: " + QString::fromLatin1(run.out.toHex(' ')));
+           });
+    QTest::newRow("diff of non-UTF-8 names")
+        << TPrepare([](const std::string &dir) {
+               writeBytes(dir + NonUtf8Name, sampleBytes());
+               writeBytes(dir + "\xfe.hdr", savegame::BuildSaveImage(changedParty(), DefaultSeed));
+           })
+        << QByteArrayList{"diff", NonUtf8Name, "\xfe.hdr"} << none << TOutputTo::Captured << 1 << QByteArray()
+        << TCheck([](const std::string &, const TRawRun &run) { return expect(run.out.count('\n') == 2, run.out); });
+    QTest::newRow("missing non-UTF-8 name in the message as given")
+        << TPrepare([](const std::string &) {}) << QByteArrayList{"dump", NonUtf8Name} << none << TOutputTo::Captured
+        << 1 << QByteArray("mm9party: Cannot open file \xff\xfe.hdr: No such file or directory\n") << nothingElse;
+
+    // What 'dump --editable' printed applies back, whatever the file holds.
+    QTest::newRow("editable dump of values no window could type applies back")
+        << TPrepare([](const std::string &dir) {
+               writeBytes(dir + "a.hdr", oddSample());
+               const TRawRun dump = runRaw(dir, {"dump", "--editable", "a.hdr"}, TOutputTo::Captured, "/dev/null", dir + "..");
+               writeBytes(dir + "edits.json", Bytes(dump.out.begin(), dump.out.end()));
+           })
+        << QByteArrayList{"apply", "a.hdr", "-"} << QByteArray("edits.json") << TOutputTo::Captured << 0 << QByteArray()
+        << TCheck([](const std::string &dir, const TRawRun &run) {
+               if (!run.out.startsWith("No value changed"))
+                   return QString::fromUtf8(run.out);
+               return unchanged(dir + "a.hdr", oddSample());
+           });
+
+    // sample --force: replaced as a whole, with owner and mode kept, or left alone.
+    QTest::newRow("sample --force over a read-only file")
+        << TPrepare([](const std::string &dir) {
+               writeBytes(dir + "a.hdr", sampleBytes());
+               ::chmod((dir + "a.hdr").c_str(), 0444);
+           })
+        << QByteArrayList{"sample", "--force", "--seed", "2", "a.hdr"} << none << TOutputTo::Captured << 2
+        << QByteArray("mm9party: a.hdr is read-only (mode 0444); it is left alone\n")
+        << TCheck([](const std::string &dir, const TRawRun &) {
+               return expect(octalMode(dir + "a.hdr") == "444" && namesIn(dir) == QByteArrayList{"a.hdr"},
+                             "mode or names changed")
+                      + unchanged(dir + "a.hdr", sampleBytes());
+           });
+    QTest::newRow("sample --force over a 0640 file keeps mode and owner")
+        << TPrepare([](const std::string &dir) {
+               writeBytes(dir + "a.hdr", sampleBytes());
+               ::chmod((dir + "a.hdr").c_str(), 0640);
+               if (::geteuid() == 0) // only root can hand a file to somebody else
+                   QVERIFY(::chown((dir + "a.hdr").c_str(), 1234, 5678) == 0);
+           })
+        << QByteArrayList{"sample", "--force", "--seed", "2", "a.hdr"} << none << TOutputTo::Captured << 0
+        << QByteArray()
+        << TCheck([](const std::string &dir, const TRawRun &) {
+               struct stat st {};
+               ::stat((dir + "a.hdr").c_str(), &st);
+               const bool owner = ::geteuid() == 0 ? st.st_uid == 1234 && st.st_gid == 5678 : st.st_uid == ::geteuid();
+               return expect(octalMode(dir + "a.hdr") == "640" && owner, "mode or owner not kept") +
+                      expect(namesIn(dir) == QByteArrayList{"a.hdr"}, "a temporary file remains") +
+                      unchanged(dir + "a.hdr", sampleBytes(2));
+           });
+    QTest::newRow("sample --force through a symbolic link")
+        << TPrepare([](const std::string &dir) {
+               putSample(dir);
+               QVERIFY(::symlink("a.hdr", (dir + "link.hdr").c_str()) == 0);
+           })
+        << QByteArrayList{"sample", "--force", "--seed", "2", "link.hdr"} << none << TOutputTo::Captured << 2
+        << QByteArray("mm9party: link.hdr is a symbolic link; it is left alone") << sampleUnchanged;
+    QTest::newRow("a file named --force after --")
+        << TPrepare([](const std::string &) {}) << QByteArrayList{"sample", "--", "--force"} << none
+        << TOutputTo::Captured << 0 << QByteArray()
+        << TCheck([](const std::string &dir, const TRawRun &) { return unchanged(dir + "--force", sampleBytes()); });
+
+    // diff's statuses are diff(1)'s.
+    QTest::newRow("diff of equal parties")
+        << TPrepare([](const std::string &dir) {
+               putSample(dir);
+               writeBytes(dir + "b.hdr", sampleBytes());
+           })
+        << QByteArrayList{"diff", "a.hdr", "b.hdr"} << none << TOutputTo::Captured << 0 << QByteArray()
+        << TCheck([](const std::string &, const TRawRun &run) { return expect(run.out.isEmpty(), run.out); });
+    QTest::newRow("diff of different parties")
+        << TPrepare([](const std::string &dir) {
+               putSample(dir);
+               writeBytes(dir + "b.hdr", savegame::BuildSaveImage(changedParty(), DefaultSeed));
+           })
+        << QByteArrayList{"diff", "a.hdr", "b.hdr"} << none << TOutputTo::Captured << 1 << QByteArray()
+        << TCheck([](const std::string &, const TRawRun &run) {
+               const TCharacterTable sample = savegame::MakeSampleParty(DefaultSeed).table;
+               const QByteArray expected = QString("characters[1].Level: %1 77\ncharacters[3].Stats[2]: %2 55\n")
+                                               .arg(sample[1].Level)
+                                               .arg(sample[3].Stats[2])
+                                               .toUtf8();
+               return expect(run.out == expected, run.out);
+           });
+    QTest::newRow("diff with a missing file")
+        << TPrepare(putSample) << QByteArrayList{"diff", "a.hdr", "none.hdr"} << none << TOutputTo::Captured << 2
+        << QByteArray("mm9party: Cannot open file none.hdr: No such file or directory\n") << nothingElse;
+
+    QTest::newRow("--version")
+        << TPrepare([](const std::string &) {}) << QByteArrayList{"--version"} << none << TOutputTo::Captured << 0
+        << QByteArray()
+        << TCheck([](const std::string &, const TRawRun &run) {
+               return expect(run.out.startsWith(QByteArray("mm9party ") + ProjectVersion + "\n"), run.out);
+           });
+}
+
+void TestMm9Party::unixConventions()
+{
+    QFETCH(TPrepare, prepare);
+    QFETCH(QByteArrayList, arguments);
+    QFETCH(QByteArray, input);
+    QFETCH(TOutputTo, outputTo);
+    QFETCH(int, exitCode);
+    QFETCH(QByteArray, err);
+    QFETCH(TCheck, check);
+    const std::string dir = path("case").toStdString() + "/";
+    QVERIFY(QDir().mkpath(QString::fromStdString(dir)));
+    prepare(dir);
+
+    const TRawRun run = runRaw(dir, arguments, outputTo, input.toStdString(), dir_->path().toStdString());
+    QCOMPARE(run.exitCode, exitCode);
+    if (err.isEmpty())
+        QVERIFY2(run.err.isEmpty(), run.err.constData());
+    else
+        QVERIFY2(run.err.contains(err), run.err.constData());
+    QVERIFY2(run.err.size() < 200, "a message that long is not a short one");
+    const QString problem = check(dir, run);
+    QVERIFY2(problem.isEmpty(), qPrintable(problem));
 }
 
 QTEST_GUILESS_MAIN(TestMm9Party)

@@ -67,7 +67,10 @@ private slots:
     void acceptedEdits();
     void refusedEdits_data();
     void refusedEdits();
+    void valuesTheRecordHoldsAreKeptOutsideTheRange_data();
+    void valuesTheRecordHoldsAreKeptOutsideTheRange();
     void changesAreListedValueByValue();
+    void differencesAreListedInTheDumpsOrder();
 };
 
 // Every field gets a value no other field has, in a record other than the
@@ -262,6 +265,14 @@ void TestPartyJson::refusedEdits_data()
                                            << "characters[1]: expected a character object, found a number";
     QTest::newRow("unknown key") << one(R"("Lvl": 1)") << "characters[0]: unknown key \"Lvl\"";
     QTest::newRow("key in the wrong case") << one(R"("level": 1)") << "unknown key \"level\"";
+    QTest::newRow("long key is cut")
+        << one(qPrintable(QString("\"%1\": 1").arg(QString(5000, 'K'))))
+        << QString("characters[0]: unknown key \"%1...\"; a character takes index,").arg(QString(40, 'K'));
+    QTest::newRow("control character in a key is escaped")
+        << one("\"a\\u001b[2Jb\": 1") << "unknown key \"a\\u001b[2Jb\"";
+    QTest::newRow("long top-level key is cut")
+        << QByteArray("{\"") + QByteArray(100, 'p') + "\": 1}"
+        << QString("unknown key \"%1...\" at the top level").arg(QString(40, 'p'));
 
     // Fields the editor never writes.
     QTest::newRow("Name") << one(R"("Name": "Bob")") << "characters[0].Name cannot be changed";
@@ -323,17 +334,71 @@ void TestPartyJson::refusedEdits_data()
         << "characters[1]: character 1 is already edited by characters[0]";
 }
 
+// Refused by the parse or, for a range, by the check against the records;
+// either way no record changes, not even by an edit before the fault.
 void TestPartyJson::refusedEdits()
 {
     QFETCH(QByteArray, json);
     QFETCH(QString, message);
+    const TCharacterTable original = savegame::MakeSampleParty(3).table;
+    TCharacterTable table = original;
     try {
-        ParseEdits(json);
+        ApplyEdits(ParseEdits(json), table);
         QFAIL("the edits were accepted");
     } catch (const EEditError &error) {
         const QString what = QString::fromUtf8(error.what());
         QVERIFY2(what.contains(message), qPrintable("message: " + what));
     }
+    QVERIFY(table == original);
+}
+
+void TestPartyJson::valuesTheRecordHoldsAreKeptOutsideTheRange_data()
+{
+    QTest::addColumn<TChange>("held"); // what the record holds before the edits
+    QTest::addColumn<QByteArray>("json");
+    QTest::addColumn<QString>("message"); // empty: accepted
+
+    const TChange oddRecord([](TCharacterTable &t) {
+        t[1].Experience = 4294967295u;
+        t[1].ClassIndex = 99;
+        t[1].SkillRanks[5] = 7;
+        t[1].Stats[0] = 2147483648u;
+    });
+    QTest::newRow("every value as held")
+        << oddRecord
+        << QByteArray(R"({"characters": [{"index": 1, "Experience": 4294967295, "ClassIndex": 99,
+                       "SkillRanks": [0,0,0,0,0,7,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0],
+                       "Stats": [2147483648, 0, 0, 0, 0, 0]}]})")
+        << QString();
+    QTest::newRow("another value outside the range")
+        << oddRecord << QByteArray(R"({"characters": [{"index": 1, "Experience": 4294967294}]})")
+        << "characters[0].Experience: 4294967294 is out of range (0 to 2147483647)";
+    QTest::newRow("held by another character")
+        << oddRecord << QByteArray(R"({"characters": [{"ClassIndex": 99}]})")
+        << "characters[0].ClassIndex: 99 is out of range (0 to 13)";
+    QTest::newRow("held by another element")
+        << oddRecord << QByteArray(R"({"characters": [{}, {"Stats": [0, 2147483648, 0, 0, 0, 0]}]})")
+        << "characters[1].Stats[1]: 2147483648 is out of range (0 to 2147483647)";
+    QTest::newRow("above 32 bits is never held")
+        << oddRecord << QByteArray(R"({"characters": [{"index": 1, "Experience": 4294967296}]})")
+        << "characters[0].Experience: 4294967296 is out of range (0 to 2147483647)";
+}
+
+void TestPartyJson::valuesTheRecordHoldsAreKeptOutsideTheRange()
+{
+    QFETCH(TChange, held);
+    QFETCH(QByteArray, json);
+    QFETCH(QString, message);
+    TCharacterTable table;
+    held(table);
+    const TCharacterTable before = table;
+    try {
+        ApplyEdits(ParseEdits(json), table);
+        QVERIFY2(message.isEmpty(), "the edits were accepted");
+    } catch (const EEditError &error) {
+        QCOMPARE(QString::fromUtf8(error.what()), message);
+    }
+    QVERIFY(table == before);
 }
 
 void TestPartyJson::changesAreListedValueByValue()
@@ -348,6 +413,31 @@ void TestPartyJson::changesAreListedValueByValue()
              QStringList({QString("characters[1].Level: %1 -> %2").arg(before[1].Level).arg(after[1].Level),
                           QString("characters[3].Stats[2]: %1 -> %2").arg(before[3].Stats[2]).arg(after[3].Stats[2])}));
     QVERIFY(DescribeChanges(before, before).isEmpty());
+}
+
+// Read-only fields too, in the dump's key order; texts quoted as in JSON.
+void TestPartyJson::differencesAreListedInTheDumpsOrder()
+{
+    const TCharacterTable left = savegame::MakeSampleParty(4).table;
+    TCharacterTable right = left;
+    right[3].Stats[2] = left[3].Stats[2] + 5;
+    right[1].Name = nameOf(QByteArray("Bo\"b\\\x81"));
+    right[1].Level = left[1].Level + 1;
+    right[0].SlotMarkers[15] = 4294967295u;
+    right[0].Name = left[0].Name;
+    right[0].Name[NameLength - 1] ^= 1; // past the zero: only the bytes differ
+    const QString leftName = dumpedCharacter(left, 1)["Name"].toString();
+    const auto hex = [](const TCharacter &c) {
+        return QByteArray(reinterpret_cast<const char *>(c.Name.data()), NameLength).toHex();
+    };
+    QCOMPARE(DescribeDifferences(left, right),
+             QStringList({QString("characters[0].NameBytes: \"%1\" \"%2\"").arg(hex(left[0]), hex(right[0])),
+                          QString("characters[0].SlotMarkers[15]: %1 4294967295").arg(left[0].SlotMarkers[15]),
+                          QString("characters[1].Level: %1 %2").arg(left[1].Level).arg(right[1].Level),
+                          QString("characters[1].Name: \"%1\" \"Bo\\\"b\\\\\\u0081\"").arg(leftName),
+                          QString("characters[1].NameBytes: \"%1\" \"%2\"").arg(hex(left[1]), hex(right[1])),
+                          QString("characters[3].Stats[2]: %1 %2").arg(left[3].Stats[2]).arg(right[3].Stats[2])}));
+    QVERIFY(DescribeDifferences(left, left).isEmpty());
 }
 
 QTEST_APPLESS_MAIN(TestPartyJson)

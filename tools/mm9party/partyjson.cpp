@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <limits>
 #include <string_view>
 #include <tuple>
 #include <type_traits>
@@ -22,7 +23,7 @@ namespace partyjson {
 namespace {
 
 // A number field of the record, or an array of them, as JSON sees it.
-struct TFieldSpec {
+struct TFieldInfo {
     const char *key;
     std::size_t length; // 0 for a single number, else the array's length
     std::uint32_t maximum;
@@ -32,7 +33,7 @@ struct TFieldSpec {
 };
 
 template <auto Member>
-constexpr TFieldSpec Number(const char *key, std::uint32_t maximum, const char *refusal = nullptr)
+constexpr TFieldInfo Number(const char *key, std::uint32_t maximum, const char *refusal = nullptr)
 {
     return {key, 0, maximum, refusal,
             [](const TCharacter &c, std::size_t) -> std::uint32_t { return c.*Member; },
@@ -40,7 +41,7 @@ constexpr TFieldSpec Number(const char *key, std::uint32_t maximum, const char *
 }
 
 template <auto Member>
-constexpr TFieldSpec Array(const char *key, std::uint32_t maximum, const char *refusal = nullptr)
+constexpr TFieldInfo Array(const char *key, std::uint32_t maximum, const char *refusal = nullptr)
 {
     using TArray = std::remove_cvref_t<decltype(std::declval<TCharacter &>().*Member)>;
     return {key, std::tuple_size_v<TArray>, maximum, refusal,
@@ -107,6 +108,13 @@ QString shortest(double number)
     return QString::number(number, 'g', QLocale::FloatingPointShortest);
 }
 
+[[noreturn]] void outOfRange(const QString &path, const QString &number, std::uint32_t maximum)
+{
+    fail(QStringLiteral("%1: %2 is out of range (0 to %3)").arg(path, number).arg(maximum));
+}
+
+// Any value a record can hold; the field's own range (maximum, named in the
+// messages) is checked against the record later.
 std::uint32_t wholeNumber(const QJsonValue &value, const QString &path, std::uint32_t maximum)
 {
     if (!value.isDouble())
@@ -115,15 +123,35 @@ std::uint32_t wholeNumber(const QJsonValue &value, const QString &path, std::uin
     const double number = value.toDouble();
     if (number != std::floor(number))
         fail(QStringLiteral("%1: %2 is not a whole number").arg(path, shortest(number)));
-    if (number < 0 || number > maximum)
-        fail(QStringLiteral("%1: %2 is out of range (0 to %3)").arg(path, shortest(number)).arg(maximum));
+    if (number < 0 || number > double(std::numeric_limits<std::uint32_t>::max()))
+        outOfRange(path, shortest(number), maximum);
     return static_cast<std::uint32_t>(number);
+}
+
+QString escapeControls(const QString &text)
+{
+    QString escaped;
+    for (const QChar c : text) {
+        if (c.unicode() < 0x20 || (c.unicode() >= 0x7F && c.unicode() < 0xA0))
+            escaped += QStringLiteral("\\u%1").arg(uint(c.unicode()), 4, 16, QLatin1Char('0'));
+        else
+            escaped += c;
+    }
+    return escaped;
+}
+
+// A JSON string literal, for texts in the lines of a diff.
+QString quoted(const QString &text)
+{
+    QString escaped = text;
+    escaped.replace(QLatin1Char('\\'), QStringLiteral("\\\\")).replace(QLatin1Char('"'), QStringLiteral("\\\""));
+    return QLatin1Char('"') + escapeControls(escaped) + QLatin1Char('"');
 }
 
 QString knownKeys()
 {
     QStringList keys{QString::fromLatin1(IndexKey)};
-    for (const TFieldSpec &field : Fields)
+    for (const TFieldInfo &field : Fields)
         if (!field.refusal)
             keys << QString::fromLatin1(field.key);
     return keys.join(QStringLiteral(", "));
@@ -149,11 +177,9 @@ QJsonDocument parseDocument(const QByteArray &json)
     return document;
 }
 
-void parseField(const QJsonValue &value, const QString &path, std::size_t character, std::size_t index,
-                TPartyEdits &edits)
+void parseField(const QJsonValue &value, const QString &path, TFieldEdit edit, TPartyEdits &edits)
 {
-    const TFieldSpec &field = Fields[index];
-    TFieldEdit edit{character, index, {}};
+    const TFieldInfo &field = Fields[edit.field];
     if (field.length == 0) {
         edit.values.push_back(wholeNumber(value, path, field.maximum));
     } else {
@@ -169,8 +195,9 @@ void parseField(const QJsonValue &value, const QString &path, std::size_t charac
     edits.push_back(std::move(edit));
 }
 
-void parseCharacter(const QJsonObject &object, const QString &path, std::size_t character, TPartyEdits &edits)
+void parseCharacter(const QJsonObject &object, std::size_t position, std::size_t character, TPartyEdits &edits)
 {
+    const QString path = characterPath(qsizetype(position));
     for (auto it = object.begin(); it != object.end(); ++it) {
         const QString key = it.key();
         const QString fieldPath = path + QLatin1Char('.') + key;
@@ -180,13 +207,13 @@ void parseCharacter(const QJsonObject &object, const QString &path, std::size_t 
                          [&](const char *name) { return key == QLatin1String(name); }) != NameKeys.end())
             refuse(fieldPath, NameRefusal);
         const auto field = std::find_if(Fields.begin(), Fields.end(),
-                                        [&](const TFieldSpec &f) { return key == QLatin1String(f.key); });
+                                        [&](const TFieldInfo &f) { return key == QLatin1String(f.key); });
         if (field == Fields.end())
-            fail(QStringLiteral("%1: unknown key \"%2\"; a character takes %3").arg(path, key, knownKeys()));
+            fail(QStringLiteral("%1: unknown key \"%2\"; a character takes %3").arg(path, Excerpt(key), knownKeys()));
         if (field->refusal)
             refuse(fieldPath, field->refusal);
-        parseField(it.value(), fieldPath, character,
-                   static_cast<std::size_t>(field - Fields.begin()), edits);
+        parseField(it.value(), fieldPath,
+                   {character, position, static_cast<std::size_t>(field - Fields.begin()), {}}, edits);
     }
 }
 
@@ -202,7 +229,7 @@ QJsonDocument PartyToJson(const TCharacterTable &table, TDumpKeys keys)
             const QByteArray raw(reinterpret_cast<const char *>(c.Name.data()), static_cast<qsizetype>(c.Name.size()));
             object.insert(QLatin1String("NameBytes"), QString::fromLatin1(raw.toHex()));
         }
-        for (const TFieldSpec &field : Fields) {
+        for (const TFieldInfo &field : Fields) {
             if (field.refusal && keys == TDumpKeys::EditableOnly)
                 continue;
             if (field.length == 0) {
@@ -228,7 +255,8 @@ TPartyEdits ParseEdits(const QByteArray &json)
     const QJsonObject top = document.object();
     for (auto it = top.begin(); it != top.end(); ++it)
         if (it.key() != QLatin1String("characters"))
-            fail(QStringLiteral("unknown key \"%1\" at the top level; the edits have the form %2").arg(it.key(), shape));
+            fail(QStringLiteral("unknown key \"%1\" at the top level; the edits have the form %2")
+                     .arg(Excerpt(it.key()), shape));
     const QJsonValue list = top.value(QLatin1String("characters"));
     if (!list.isArray())
         fail(QStringLiteral("characters: expected an array of character objects, found %1").arg(describe(list)));
@@ -246,21 +274,38 @@ TPartyEdits ParseEdits(const QByteArray &json)
             fail(QStringLiteral("%1: expected a character object, found %2").arg(path, describe(characters[position])));
         const QJsonObject object = characters[position].toObject();
         std::size_t character = static_cast<std::size_t>(position);
-        if (object.contains(QLatin1String(IndexKey)))
-            character = wholeNumber(object.value(QLatin1String(IndexKey)), path + QLatin1String(".index"),
-                                    CharacterCount - 1);
+        if (object.contains(QLatin1String(IndexKey))) {
+            const QString indexPath = path + QLatin1String(".index");
+            character = wholeNumber(object.value(QLatin1String(IndexKey)), indexPath, CharacterCount - 1);
+            if (character >= CharacterCount)
+                outOfRange(indexPath, QString::number(character), CharacterCount - 1);
+        }
         // Two entries for one record would make the result depend on their order.
         if (editedBy[character] >= 0)
             fail(QStringLiteral("%1: character %2 is already edited by %3")
                      .arg(path).arg(character).arg(characterPath(editedBy[character])));
         editedBy[character] = position;
-        parseCharacter(object, path, character, edits);
+        parseCharacter(object, static_cast<std::size_t>(position), character, edits);
     }
     return edits;
 }
 
+void CheckEdits(const TPartyEdits &edits, const TCharacterTable &table)
+{
+    for (const TFieldEdit &edit : edits) {
+        const TFieldInfo &field = Fields[edit.field];
+        const QString path = characterPath(qsizetype(edit.position)) + QLatin1Char('.') + QLatin1String(field.key);
+        for (std::size_t i = 0; i < edit.values.size(); ++i) {
+            const std::uint32_t value = edit.values[i];
+            if (value > field.maximum && value != field.get(table[edit.character], i))
+                outOfRange(field.length == 0 ? path : elementPath(path, i), QString::number(value), field.maximum);
+        }
+    }
+}
+
 void ApplyEdits(const TPartyEdits &edits, TCharacterTable &table)
 {
+    CheckEdits(edits, table);
     for (const TFieldEdit &edit : edits)
         for (std::size_t i = 0; i < edit.values.size(); ++i)
             Fields[edit.field].set(table[edit.character], i, edit.values[i]);
@@ -270,7 +315,7 @@ QStringList DescribeChanges(const TCharacterTable &before, const TCharacterTable
 {
     QStringList lines;
     for (std::size_t k = 0; k < CharacterCount; ++k) {
-        for (const TFieldSpec &field : Fields) {
+        for (const TFieldInfo &field : Fields) {
             if (field.refusal)
                 continue;
             const QString path = characterPath(qsizetype(k)) + QLatin1Char('.') + QLatin1String(field.key);
@@ -286,6 +331,45 @@ QStringList DescribeChanges(const TCharacterTable &before, const TCharacterTable
         }
     }
     return lines;
+}
+
+QStringList DescribeDifferences(const TCharacterTable &left, const TCharacterTable &right)
+{
+    const auto shown = [](const QJsonValue &value) {
+        return value.isString() ? quoted(value.toString()) : QString::number(value.toInteger());
+    };
+    const QJsonArray lefts = PartyToJson(left).object().value(QLatin1String("characters")).toArray();
+    const QJsonArray rights = PartyToJson(right).object().value(QLatin1String("characters")).toArray();
+    QStringList lines;
+    for (qsizetype k = 0; k < lefts.size(); ++k) {
+        const QJsonObject a = lefts[k].toObject();
+        const QJsonObject b = rights[k].toObject();
+        // A QJsonObject walks its keys in the order the dump prints them.
+        for (auto it = a.begin(); it != a.end(); ++it) {
+            const QString path = characterPath(k) + QLatin1Char('.') + it.key();
+            const QJsonValue other = b.value(it.key());
+            if (!it.value().isArray()) {
+                if (it.value() != other)
+                    lines << QStringLiteral("%1: %2 %3").arg(path, shown(it.value()), shown(other));
+                continue;
+            }
+            const QJsonArray as = it.value().toArray();
+            const QJsonArray bs = other.toArray();
+            for (qsizetype i = 0; i < as.size(); ++i)
+                if (as[i] != bs[i])
+                    lines << QStringLiteral("%1: %2 %3").arg(elementPath(path, std::size_t(i)), shown(as[i]), shown(bs[i]));
+        }
+    }
+    return lines;
+}
+
+QString Excerpt(const QString &text)
+{
+    qsizetype length = std::min(text.size(), MaxExcerpt);
+    if (length < text.size() && text[length - 1].isHighSurrogate())
+        --length; // never half a character
+    const QString kept = escapeControls(text.left(length));
+    return length < text.size() ? kept + QStringLiteral("...") : kept;
 }
 
 } // namespace partyjson

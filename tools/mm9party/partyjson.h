@@ -45,19 +45,38 @@ QJsonDocument PartyToJson(const TCharacterTable &table, TDumpKeys keys = TDumpKe
 // One field of one record set to new values (one value for a single number).
 struct TFieldEdit {
     std::size_t character = 0;
-    std::size_t field = 0; // position in the field table of partyjson.cpp
+    std::size_t position = 0; // the entry of "characters" that asked for it, for messages
+    std::size_t field = 0;    // position in the field table of partyjson.cpp
     std::vector<std::uint32_t> values;
 };
 using TPartyEdits = std::vector<TFieldEdit>;
 
-// Parses and checks all of the edits; throws EEditError on the first fault.
-// Needs no savegame: every check depends on the edits alone.
+// Parses the edits and checks their shape; throws EEditError on the first
+// fault. Any whole number from 0 to 4294967295 passes here: whether a value
+// fits its field depends on the record (see CheckEdits).
 TPartyEdits ParseEdits(const QByteArray &json);
 
-// Stores checked edits into the records.
+// Throws EEditError for the first value outside its field's range. A value
+// equal to the one the record holds now is accepted even then, so that
+// what 'dump --editable' printed applies back to the same file unchanged.
+void CheckEdits(const TPartyEdits &edits, const TCharacterTable &table);
+
+// Checks the edits against the records, then stores them; on a fault
+// nothing is stored.
 void ApplyEdits(const TPartyEdits &edits, TCharacterTable &table);
 
 // One line per editable value that differs: "characters[0].Level: 12 -> 20".
 QStringList DescribeChanges(const TCharacterTable &before, const TCharacterTable &after);
+
+// One line per value, read-only ones included, that differs between two
+// parties, in the dump's keys and order: "characters[1].Stats[2]: 40 50".
+// Texts are quoted as in JSON.
+QStringList DescribeDifferences(const TCharacterTable &left, const TCharacterTable &right);
+
+// Text from the user's input as a message may show it: control characters
+// escaped as in JSON and anything past MaxExcerpt characters cut off, so a
+// stray megabyte key cannot flood the terminal.
+constexpr qsizetype MaxExcerpt = 40;
+QString Excerpt(const QString &text);
 
 } // namespace partyjson
