@@ -56,7 +56,11 @@ TCharacterTable sampleTable()
     return table;
 }
 
-enum TSaveKind { Unchanged, OneField, AllFields };
+enum TSaveKind {
+    Unchanged,
+    OneField,
+    AllFields
+};
 
 using TTablePair = std::array<TCharacterTable, 2>;
 

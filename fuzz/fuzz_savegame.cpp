@@ -13,11 +13,11 @@
 #include "savegamelayout.h"
 #include "streamdoubles.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <algorithm>
 #include <optional>
 #include <vector>
 

@@ -11,9 +11,9 @@
 #include <string>
 
 enum class TExclusiveResult {
-    Lease,     // lease and lock held: nobody else has the file open
-    LockOnly,  // no lease possible here; lock held
-    InUse,     // another descriptor or another editor holds the file
+    Lease,    // lease and lock held: nobody else has the file open
+    LockOnly, // no lease possible here; lock held
+    InUse,    // another descriptor or another editor holds the file
 };
 
 TExclusiveResult AcquireExclusive(int fd);

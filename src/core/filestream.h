@@ -8,7 +8,10 @@
 #include <cstdint>
 #include <string>
 
-enum class TSeekOrigin { Beginning, Current };
+enum class TSeekOrigin {
+    Beginning,
+    Current
+};
 
 class TStream {
 public:
@@ -57,7 +60,10 @@ private:
     int lastError_ = 0;
 };
 
-enum class TFileMode { OpenRead, OpenReadWrite };
+enum class TFileMode {
+    OpenRead,
+    OpenReadWrite
+};
 
 // An existing regular file, opened without creating or truncating it, and
 // held to ourselves for the stream's lifetime (see filelock.h). Opening

@@ -19,6 +19,8 @@ constexpr std::size_t MarkerCount = 16;
 constexpr std::uint32_t RankNotAvailable = 4;
 constexpr std::uint32_t FileRankNotAvailable = 0xFFFFFFFFu;
 
+// The skills stay grouped as the window shows them.
+// clang-format off
 enum class TStat : std::size_t { Might, Magic, Endurance, Accuracy, Speed, Luck };
 enum class TResistance : std::size_t { Elemental, Dark, Light, Spirit, Physical };
 
@@ -30,6 +32,7 @@ enum class TSkill : std::size_t {
     Armsmaster, DisarmTrap, Merchant, Perception, RepairItem, IDItem, IDMonster,
     BodyBuilding, Learning, Meditation
 };
+// clang-format on
 
 inline constexpr std::array<std::string_view, SkillCount> SkillNames = {
     "Blade", "Cudgel", "Bow", "Spear", "Throw", "Unarmed",

@@ -52,7 +52,7 @@ private:
 
 // Windows-1252 bytes; "Léa" carries an accented letter above 127.
 constexpr std::array<std::string_view, CharacterCount> SampleNames = {
-    "Zenofex", "L\xE9" "a Brightwater", "Brom Ironhand", "Sylvie"};
+    "Zenofex", "L\xE9\x61 Brightwater", "Brom Ironhand", "Sylvie"};
 
 void setName(TCharacter &c, std::string_view name, Random &random)
 {

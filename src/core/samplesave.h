@@ -17,9 +17,9 @@ namespace savegame {
 // entries (the record itself carries B in SkillListCount and the marker
 // words in SlotMarkers).
 struct TSampleParty {
-    TCharacterTable table;                          // ranks in editor form
+    TCharacterTable table;                                  // ranks in editor form
     std::array<std::int32_t, CharacterCount> entryCounts{}; // A per block
-    std::size_t tailLength = 0;                     // bytes after the fourth block
+    std::size_t tailLength = 0;                             // bytes after the fourth block
 };
 
 // A believable party: names, levels, classes, skills with some "N/A" ranks,

@@ -103,7 +103,8 @@ private:
 };
 
 // Largest field of a block, for visitors' scratch buffers.
-constexpr std::size_t MaxFieldWidth = std::max<std::size_t>(NameLength, MarkerCount * NumberWidth);
+constexpr std::size_t MaxFieldWidth =
+    std::max(std::size_t{NameLength}, std::size_t{MarkerCount * NumberWidth});
 
 // "Character3": a block as the window's tabs name it.
 inline std::string CharacterName(std::size_t k) { return "Character" + std::to_string(k + 1); }

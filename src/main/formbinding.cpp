@@ -23,7 +23,13 @@
 
 namespace {
 
-enum class TBindingKind { Name, Number, Class, Rank, Flag };
+enum class TBindingKind {
+    Name,
+    Number,
+    Class,
+    Rank,
+    Flag
+};
 
 using TNumberField = std::uint32_t &(*)(TCharacter &);
 using TFlagField = std::uint8_t &(*)(TCharacter &);
@@ -43,11 +49,11 @@ template <TStat S> std::uint8_t &Potion(TCharacter &c)
 
 struct TBindingRow {
     TBindingKind kind;
-    QLineEdit *TForm1::*edit = nullptr;   // name and number rows
-    QComboBox *TForm1::*combo = nullptr;  // class and rank rows
-    QCheckBox *TForm1::*check = nullptr;  // flag rows
-    TNumberField number = nullptr;        // number, class and rank rows
-    TFlagField flag = nullptr;            // flag rows
+    QLineEdit *TForm1::*edit = nullptr;  // name and number rows
+    QComboBox *TForm1::*combo = nullptr; // class and rank rows
+    QCheckBox *TForm1::*check = nullptr; // flag rows
+    TNumberField number = nullptr;       // number, class and rank rows
+    TFlagField flag = nullptr;           // flag rows
 };
 
 constexpr TBindingRow NameRow(QLineEdit *TForm1::*edit)

@@ -170,7 +170,7 @@ constexpr TComponent Layout[] = {
 
 template <class T> constexpr bool Holds(const TComponent &row)
 {
-    return std::holds_alternative<T *TForm1::*>(row.member);
+    return std::holds_alternative<TMemberOf<T>>(row.member);
 }
 
 // The member's type must be the one the kind makes.

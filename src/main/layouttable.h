@@ -26,10 +26,11 @@ enum class TKind {
 };
 
 // Where a row's component is kept in the window.
-using TMember = std::variant<QMenuBar *TForm1::*, QMenu *TForm1::*, QAction *TForm1::*,
-                             TOpenDialog *TForm1::*, TTabControl *TForm1::*,
-                             QGroupBox *TForm1::*, QLabel *TForm1::*, QLineEdit *TForm1::*,
-                             QComboBox *TForm1::*, QCheckBox *TForm1::*>;
+template <class T> using TMemberOf = T *TForm1::*;
+using TMember = std::variant<TMemberOf<QMenuBar>, TMemberOf<QMenu>, TMemberOf<QAction>,
+                             TMemberOf<TOpenDialog>, TMemberOf<TTabControl>,
+                             TMemberOf<QGroupBox>, TMemberOf<QLabel>, TMemberOf<QLineEdit>,
+                             TMemberOf<QComboBox>, TMemberOf<QCheckBox>>;
 
 // Character heights in pixels: the window font, and the larger one of the
 // labels and the skill level boxes.

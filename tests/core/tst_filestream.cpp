@@ -148,8 +148,15 @@ void TestFileStream::nonRegularFilesAreRefused()
 }
 
 namespace {
-enum TSituation { Missing, NoWriteBits, HeldElsewhere, Fifo, Directory, ReadIOError };
-}
+enum TSituation {
+    Missing,
+    NoWriteBits,
+    HeldElsewhere,
+    Fifo,
+    Directory,
+    ReadIOError
+};
+} // namespace
 
 void TestFileStream::failuresNameTheirCause_data()
 {
@@ -161,8 +168,10 @@ void TestFileStream::failuresNameTheirCause_data()
                                    << "the file has no write permission bits";
     QTest::newRow("held by another program") << int(HeldElsewhere) << "Cannot open file"
                                              << "another program has the file open";
-    QTest::newRow("FIFO") << int(Fifo) << "Cannot open file" << "not a regular file";
-    QTest::newRow("directory") << int(Directory) << "Cannot open file" << "not a regular file";
+    QTest::newRow("FIFO") << int(Fifo) << "Cannot open file"
+                          << "not a regular file";
+    QTest::newRow("directory") << int(Directory) << "Cannot open file"
+                               << "not a regular file";
     QTest::newRow("read I/O error") << int(ReadIOError) << "Cannot read from file"
                                     << QString(strerror(EIO));
 }

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "failures.h"
 #include "cp1252.h"
+#include "failures.h"
 #include "party.h"
 
 #include <QTest>

@@ -188,13 +188,13 @@ void TestSaveGame::blockOf726BytesHasItsFieldsWhereCounted()
                 return true;
         return false;
     };
-    QVERIFY(readAt(181, 4)); // Elemental resistance
+    QVERIFY(readAt(181, 4));  // Elemental resistance
     QVERIFY(readAt(261, 64)); // marker words
-    QVERIFY(readAt(389, 4)); // class
-    QVERIFY(readAt(445, 4)); // skill points
-    QVERIFY(readAt(463, 4)); // Might
-    QVERIFY(readAt(542, 4)); // first skill level
-    QVERIFY(readAt(634, 4)); // first skill rank
+    QVERIFY(readAt(389, 4));  // class
+    QVERIFY(readAt(445, 4));  // skill points
+    QVERIFY(readAt(463, 4));  // Might
+    QVERIFY(readAt(542, 4));  // first skill level
+    QVERIFY(readAt(634, 4));  // first skill rank
     QVERIFY(readAt(726, 65)); // the next block's name
 }
 
@@ -475,7 +475,11 @@ int firstRequestOf(const std::vector<TAccess> &requests, TAccess::Kind kind, int
     return 0;
 }
 
-enum TEdit { NoEdit, OneField, EveryField };
+enum TEdit {
+    NoEdit,
+    OneField,
+    EveryField
+};
 
 } // namespace
 
@@ -671,7 +675,6 @@ void TestSaveGame::failedRestoreNamesThePartialRange()
         QVERIFY2(cause.contains(range), qPrintable(cause));
     }
 }
-
 
 QTEST_GUILESS_MAIN(TestSaveGame)
 #include "tst_savegame.moc"

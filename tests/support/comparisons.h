@@ -42,7 +42,7 @@ bool firstInArray(const std::array<T, N> &a, const std::array<T, N> &b, const st
 
 // The first field, in the record's order, where a and b differ.
 inline std::pair<TFieldValue, TFieldValue> FirstFieldDifference(const TCharacterTable &a,
-                                                                 const TCharacterTable &b)
+                                                                const TCharacterTable &b)
 {
     static constexpr std::array<std::string_view, StatCount> Stats = {"Might", "Magic", "Endurance",
                                                                       "Accuracy", "Speed", "Luck"};

@@ -31,11 +31,11 @@ inline std::vector<std::pair<std::int64_t, std::int64_t>> editableRanges(std::in
                                                                          const TAnchors &at)
 {
     const auto b = blockStart;
-    return {{b + 0, b + 73},                  // name, level, experience
-            {b + 77, b + 81},                 // hit points
-            {b + at.x, b + at.x + 20},        // resistances
-            {b + at.z + 4, b + at.z + 8},     // class
-            {b + at.z + 60, b + at.z + 64},   // skill points
-            {b + at.z + 78, b + at.z + 108},  // stats and potion flags
+    return {{b + 0, b + 73},                   // name, level, experience
+            {b + 77, b + 81},                  // hit points
+            {b + at.x, b + at.x + 20},         // resistances
+            {b + at.z + 4, b + at.z + 8},      // class
+            {b + at.z + 60, b + at.z + 64},    // skill points
+            {b + at.z + 78, b + at.z + 108},   // stats and potion flags
             {b + at.z + 157, b + at.z + 341}}; // skill levels and ranks
 }

@@ -8,7 +8,10 @@
 
 class TOtherProcess {
 public:
-    enum THold { OpenOnly, OpenAndLocked };
+    enum THold {
+        OpenOnly,
+        OpenAndLocked
+    };
 
     TOtherProcess(const QString &path, THold hold)
     {

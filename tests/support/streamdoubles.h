@@ -13,7 +13,11 @@
 #include <vector>
 
 struct TAccess {
-    enum Kind { Read, Write, Sync } kind;
+    enum Kind {
+        Read,
+        Write,
+        Sync
+    } kind;
     std::int64_t offset;
     std::int64_t length;
 };
@@ -151,7 +155,13 @@ public:
     bool refuseFromThenOn = false;
 
 private:
-    enum Action { Pass, Refuse, Interrupt, Halve, Garble };
+    enum Action {
+        Pass,
+        Refuse,
+        Interrupt,
+        Halve,
+        Garble
+    };
 
     // A request of one byte cannot be cut short: it is refused instead.
     bool halve(std::int64_t count)

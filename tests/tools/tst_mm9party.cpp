@@ -58,7 +58,11 @@ QJsonObject character(const QByteArray &dump, int k)
 // Where a field lies in the file, worked out from the block layout itself
 // rather than through the walks: block start, then the anchors X (the
 // resistances) and Z (the tail after the marker entries).
-enum class TAnchor { Block, X, Z };
+enum class TAnchor {
+    Block,
+    X,
+    Z
+};
 
 qint64 fieldOffset(const savegame::TSampleParty &party, int k, TAnchor anchor, int offset)
 {
@@ -70,7 +74,7 @@ qint64 fieldOffset(const savegame::TSampleParty &party, int k, TAnchor anchor, i
     const qint64 x = 125 + 28 * qint64(party.entryCounts[std::size_t(k)]);
     const qint64 y = x + 50 + 30 * qint64(c.SkillListCount);
     const qint64 z = y + 64 + 30 * qint64(m);
-    return start + offset + (anchor == TAnchor::X ? x : anchor == TAnchor::Z ? z : 0);
+    return start + offset + (anchor == TAnchor::X ? x : (anchor == TAnchor::Z ? z : 0));
 }
 
 // Where the child's standard output goes.
@@ -406,7 +410,7 @@ void TestMm9Party::applyRefusesBadEditsAndLeavesTheFile()
 void TestMm9Party::savegameFailuresExitOne_data()
 {
     QTest::addColumn<QString>("verb");
-    QTest::addColumn<qint64>("length"); // of the savegame; -1 for no file
+    QTest::addColumn<qint64>("length");   // of the savegame; -1 for no file
     QTest::addColumn<QString>("message"); // FILE: the savegame's path
 
     const qint64 end = savegame::BlockOffsets(savegame::MakeSampleParty(DefaultSeed))[CharacterCount];
@@ -619,8 +623,8 @@ void TestMm9Party::unixConventions_data()
         << QByteArray("mm9party: a.hdr is read-only (mode 0444); it is left alone\n")
         << TCheck([](const std::string &dir, const TRawRun &) {
                return expect(octalMode(dir + "a.hdr") == "444" && namesIn(dir) == QByteArrayList{"a.hdr"},
-                             "mode or names changed")
-                      + unchanged(dir + "a.hdr", sampleBytes());
+                             "mode or names changed") +
+                      unchanged(dir + "a.hdr", sampleBytes());
            });
     QTest::newRow("sample --force over a 0640 file keeps mode and owner")
         << TPrepare([](const std::string &dir) {

@@ -142,7 +142,7 @@ void TestPartyJson::nameIsDecodedAsWindows1252_data()
 
     QTest::newRow("ASCII up to the zero, leftovers ignored")
         << QByteArray("Sylvie\0\x93junk", 11) << QString("Sylvie");
-    QTest::newRow("Latin-1 letter") << QByteArray("L\xE9" "a") << QString::fromUtf8("Léa");
+    QTest::newRow("Latin-1 letter") << QByteArray("L\xE9\x61") << QString::fromUtf8("Léa");
     QTest::newRow("euro sign") << QByteArray("\x80") << QString(QChar(0x20AC));
     QTest::newRow("curly quotes around trade mark")
         << QByteArray("\x93\x99\x94") << QString::fromUtf8("“™”");
@@ -407,8 +407,8 @@ void TestPartyJson::changesAreListedValueByValue()
     TCharacterTable after = before;
     after[1].Level = before[1].Level + 1;
     after[3].Stats[2] = before[3].Stats[2] + 5;
-    after[2].Name[0] ^= 0x20;         // never written, so never listed
-    after[0].SkillListCount += 1;     // a layout counter, likewise
+    after[2].Name[0] ^= 0x20;     // never written, so never listed
+    after[0].SkillListCount += 1; // a layout counter, likewise
     QCOMPARE(DescribeChanges(before, after),
              QStringList({QString("characters[1].Level: %1 -> %2").arg(before[1].Level).arg(after[1].Level),
                           QString("characters[3].Stats[2]: %1 -> %2").arg(before[3].Stats[2]).arg(after[3].Stats[2])}));

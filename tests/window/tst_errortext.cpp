@@ -16,6 +16,8 @@ void TestErrorText::fullStopRule_data()
 {
     QTest::addColumn<QString>("message");
     QTest::addColumn<QString>("shown");
+    // One row a line.
+    // clang-format off
     QTest::newRow("empty stays empty") << "" << "";
     QTest::newRow("letter") << "Range check error" << "Range check error.";
     QTest::newRow("digit") << "Cannot open file save7" << "Cannot open file save7.";
@@ -36,6 +38,7 @@ void TestErrorText::fullStopRule_data()
     QTest::newRow("euro sign") << QStringLiteral("5 \u20AC") << QStringLiteral("5 \u20AC.");
     QTest::newRow("no-break space counts as above") << QStringLiteral("a\u00A0")
                                                     << QStringLiteral("a\u00A0.");
+    // clang-format on
 }
 
 void TestErrorText::fullStopRule()

@@ -19,7 +19,13 @@
 
 namespace {
 
-enum class Kind { Name, Number, Class, Rank, Flag };
+enum class Kind {
+    Name,
+    Number,
+    Class,
+    Rank,
+    Flag
+};
 
 struct Row {
     QString control;
@@ -29,10 +35,10 @@ struct Row {
 };
 
 #define FIELD(expr) [](TCharacter &c) -> std::uint32_t & { return c.expr; }
-#define NUMBER(name, expr) Row{name, Kind::Number, FIELD(expr), {}}
-#define RANK(name, skill) Row{name, Kind::Rank, FIELD(SkillRanks[skill]), {}}
-#define FLAG(name, stat)                                                                        \
-    Row{name, Kind::Flag, {}, [](TCharacter &c) -> std::uint8_t & { return c.PotionFlags[stat]; }}
+#define NUMBER(name, expr) (Row{name, Kind::Number, FIELD(expr), {}})
+#define RANK(name, skill) (Row{name, Kind::Rank, FIELD(SkillRanks[skill]), {}})
+#define FLAG(name, stat) \
+    (Row{name, Kind::Flag, {}, [](TCharacter &c) -> std::uint8_t & { return c.PotionFlags[stat]; }})
 
 // The binding in visit order, written from the record's point of view:
 // Stats and PotionFlags run Might, Magic, Endurance, Accuracy, Speed, Luck;
@@ -123,9 +129,9 @@ int RowOf(const QString &control)
 }
 
 const QStringList RankNames = {"Normal", "Expert", "Master", "GM", "N/A"};
-const QStringList ClassNames = {"Fighter",  "Mercenary", "Crusader", "Assassin", "Gladiator",
-                                "Ranger",   "Palladin",  "Initiate", "Scholar",  "Healer",
-                                "Mage",     "Lich",      "Priest",   "Druid"};
+const QStringList ClassNames = {"Fighter", "Mercenary", "Crusader", "Assassin", "Gladiator",
+                                "Ranger", "Palladin", "Initiate", "Scholar", "Healer",
+                                "Mage", "Lich", "Priest", "Druid"};
 
 void SetName(TCharacter &c, const QByteArray &bytes)
 {
@@ -353,6 +359,8 @@ void TestFormBinding::storeStopsAtTheFirstFailure_data()
     QTest::addColumn<QString>("text");
     QTest::addColumn<QString>("message");
     const QString range = "Range check error";
+    // One row a line.
+    // clang-format off
     QTest::newRow("empty level box, first stored row")
         << "Edit_Level" << "" << "'' is not a valid integer value";
     QTest::newRow("minus one") << "Edit_HP" << "-1" << range;
@@ -382,6 +390,7 @@ void TestFormBinding::storeStopsAtTheFirstFailure_data()
         else if (row.kind == Kind::Class || row.kind == Kind::Rank)
             QTest::newRow(name) << row.control << "none" << range;
     }
+    // clang-format on
 }
 
 void TestFormBinding::storeStopsAtTheFirstFailure()
@@ -406,7 +415,7 @@ void TestFormBinding::storeStopsAtTheFirstFailure()
         TCharacter &record = Characters[0];
         TCharacter source = i < failing ? shown : old;
         if (row.kind == Kind::Flag) {
-            const std::uint8_t expected = i >= failing ? 0x01 : row.flag(source) ? 0xFF : 0x00;
+            const std::uint8_t expected = i >= failing ? 0x01 : (row.flag(source) ? 0xFF : 0x00);
             QVERIFY2(row.flag(record) == expected, qPrintable(row.control));
         } else {
             QVERIFY2(row.number(record) == row.number(source), qPrintable(row.control));
@@ -444,11 +453,13 @@ void TestFormBinding::eitherVocabularyInEitherBox_data()
     QTest::addColumn<QString>("typed");
     QTest::addColumn<quint32>("stored");
     QTest::addColumn<QString>("refilled");
+    // clang-format off
     QTest::newRow("class name in a rank box") << "ComboBox_Cudgel" << "Fighter" << 0u << "Normal";
     QTest::newRow("rank name in the class box") << "ComboBox_Class" << "GM" << 3u << "Assassin";
     QTest::newRow("class past the rank list") << "ComboBox_Light" << "Druid" << 13u << "";
     QTest::newRow("N/A") << "ComboBox_Repair" << "N/A" << 4u << "N/A";
     QTest::newRow("Normal in the class box") << "ComboBox_Class" << "Normal" << 0u << "Fighter";
+    // clang-format on
 }
 
 void TestFormBinding::eitherVocabularyInEitherBox()
@@ -546,7 +557,7 @@ void TestFormBinding::names_data()
     QTest::newRow("first byte zero") << QByteArray("\0Brom", 5) << "";
     QTest::newRow("bytes after the zero are not shown") << QByteArray("Sylvie\0xyz", 10)
                                                         << "Sylvie";
-    QTest::newRow("Latin-1 range") << QByteArray("L\xE9" "a") << QStringLiteral("L\u00E9a");
+    QTest::newRow("Latin-1 range") << QByteArray("L\xE9\x61") << QStringLiteral("L\u00E9a");
     QTest::newRow("Windows-1252 specials")
         << QByteArray("\x80\x8A\x9F\x99") << QStringLiteral("\u20AC\u0160\u0178\u2122");
     QTest::newRow("unassigned 1252 byte stays one character") << QByteArray("a\x81z")

@@ -174,13 +174,13 @@ Edit_Luck                 | edit box                     | (empty)              
 )";
 
 const QStringList RankNames = {"Normal", "Expert", "Master", "GM", "N/A"};
-const QStringList ClassNames = {"Fighter",  "Mercenary", "Crusader", "Assassin", "Gladiator",
-                                "Ranger",   "Palladin",  "Initiate", "Scholar",  "Healer",
-                                "Mage",     "Lich",      "Priest",   "Druid"};
+const QStringList ClassNames = {"Fighter", "Mercenary", "Crusader", "Assassin", "Gladiator",
+                                "Ranger", "Palladin", "Initiate", "Scholar", "Healer",
+                                "Mage", "Lich", "Priest", "Druid"};
 
 // The components that have no place in the window.
-const QStringList Unplaced = {"MainMenu1", "File1",   "Open1",    "Save1",      "Quit1",
-                              "Changes1",  "Update1", "Restore1", "OpenDialog1"};
+const QStringList Unplaced = {"MainMenu1", "File1", "Open1", "Save1", "Quit1",
+                              "Changes1", "Update1", "Restore1", "OpenDialog1"};
 
 struct TDesignRow {
     QString name;

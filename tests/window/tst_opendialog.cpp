@@ -78,7 +78,12 @@ private:
     bool acted_ = false;
 };
 
-enum class TStand { AsItComes, InTheFilesFolder, InASibling, AtTheRoot };
+enum class TStand {
+    AsItComes,
+    InTheFilesFolder,
+    InASibling,
+    AtTheRoot
+};
 
 } // namespace
 
@@ -192,8 +197,8 @@ void TestOpenDialog::typedFullPathOpensTheFile()
 
 void TestOpenDialog::typedFullPathThatIsNoFile_data()
 {
-    QTest::addColumn<QString>("typed"); // in the temporary folder
-    QTest::addColumn<bool>("message");  // the dialog says it found no such file
+    QTest::addColumn<QString>("typed");  // in the temporary folder
+    QTest::addColumn<bool>("message");   // the dialog says it found no such file
     QTest::addColumn<QString>("folder"); // where the dialog stays, in the temporary folder
 
     QTest::newRow("a missing file in a one-letter folder") << "x/none.hdr" << true << "";

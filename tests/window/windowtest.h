@@ -47,7 +47,6 @@ private:
 // its OK button as a user would.
 class TErrorBoxWatch : public TModalWatch {
 public:
-
     int count = 0;
     QString title;
     QString text;

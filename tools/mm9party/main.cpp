@@ -173,8 +173,8 @@ const char *const DiffHelp =
 
 // What a command line asked of a verb.
 struct TCommand {
-    std::vector<std::string> arguments;                             // positional, in order
-    std::vector<std::pair<std::string, std::string>> options;       // name and value ("" for a flag)
+    std::vector<std::string> arguments;                       // positional, in order
+    std::vector<std::pair<std::string, std::string>> options; // name and value ("" for a flag)
 
     bool isSet(std::string_view name) const
     {
@@ -332,6 +332,8 @@ int runDiff(const TCommand &command)
 
 const std::vector<TVerb> &verbs()
 {
+    // Laid out by hand: clang-format would put each verb on one long line.
+    // clang-format off
     static const std::vector<TVerb> list = {
         {"sample", "OUT.hdr", 1,
          {{"seed", "N", "Which sample to make, 0 to 4294967295 (default 9)."},
@@ -342,6 +344,7 @@ const std::vector<TVerb> &verbs()
         {"apply", "FILE.hdr EDITS.json", 2, {}, ApplyHelp, runApply, ExitFailure},
         {"diff", "A.hdr B.hdr", 2, {}, DiffHelp, runDiff, ExitUsage},
     };
+    // clang-format on
     return list;
 }
 

@@ -79,7 +79,8 @@ constexpr const char *IndexKey = "index";
 [[noreturn]] void refuse(const QString &fieldPath, const char *reason)
 {
     fail(QStringLiteral("%1 cannot be changed: %2; leave it out (dump --editable prints only "
-                        "what can be changed)").arg(fieldPath, QLatin1String(reason)));
+                        "what can be changed)")
+             .arg(fieldPath, QLatin1String(reason)));
 }
 
 QString characterPath(qsizetype position) { return QStringLiteral("characters[%1]").arg(position); }
@@ -119,7 +120,9 @@ std::uint32_t wholeNumber(const QJsonValue &value, const QString &path, std::uin
 {
     if (!value.isDouble())
         fail(QStringLiteral("%1: expected a whole number from 0 to %2, found %3")
-                 .arg(path).arg(maximum).arg(describe(value)));
+                 .arg(path)
+                 .arg(maximum)
+                 .arg(describe(value)));
     const double number = value.toDouble();
     if (number != std::floor(number))
         fail(QStringLiteral("%1: %2 is not a whole number").arg(path, shortest(number)));
@@ -185,7 +188,9 @@ void parseField(const QJsonValue &value, const QString &path, TFieldEdit edit, T
     } else {
         if (!value.isArray())
             fail(QStringLiteral("%1: expected an array of %2 whole numbers, found %3")
-                     .arg(path).arg(field.length).arg(describe(value)));
+                     .arg(path)
+                     .arg(field.length)
+                     .arg(describe(value)));
         const QJsonArray array = value.toArray();
         if (static_cast<std::size_t>(array.size()) != field.length)
             fail(QStringLiteral("%1: expected %2 values, found %3").arg(path).arg(field.length).arg(array.size()));
@@ -263,7 +268,8 @@ TPartyEdits ParseEdits(const QByteArray &json)
     const QJsonArray characters = list.toArray();
     if (characters.size() > qsizetype(CharacterCount))
         fail(QStringLiteral("characters: %1 entries, but the party has %2 characters")
-                 .arg(characters.size()).arg(CharacterCount));
+                 .arg(characters.size())
+                 .arg(CharacterCount));
 
     TPartyEdits edits;
     std::array<qsizetype, CharacterCount> editedBy;
@@ -283,7 +289,9 @@ TPartyEdits ParseEdits(const QByteArray &json)
         // Two entries for one record would make the result depend on their order.
         if (editedBy[character] >= 0)
             fail(QStringLiteral("%1: character %2 is already edited by %3")
-                     .arg(path).arg(character).arg(characterPath(editedBy[character])));
+                     .arg(path)
+                     .arg(character)
+                     .arg(characterPath(editedBy[character])));
         editedBy[character] = position;
         parseCharacter(object, static_cast<std::size_t>(position), character, edits);
     }
