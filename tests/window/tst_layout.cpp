@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// The window as start-up leaves it, held against the design: every
-// component's kind, parent, place, size, font and text, the item lists, the
-// menus, the keyboard order and what a screen reader calls each input.
+// The window as start-up leaves it, held against a reference layout written
+// out below: every component's kind, parent, place, size, font and text, the
+// item lists, the menus, the keyboard order and what a screen reader calls
+// each input.
 
 #include "opendialog.h"
 #include "tabcontrol.h"
@@ -31,7 +32,7 @@ namespace {
 // A label's width and height are those it had in the original face ("MS
 // Sans Serif"); here labels size themselves to their captions, so only their left and top
 // are compared. "Form1" is the window's client area.
-const char *const Design = R"(
+const char *const ReferenceLayout = R"(
 Inside Form1:
 TabControl1               | tab strip                    | tabs "Character1", "Character2", "Character3", "Character4" | 0 | 0 | 721 | 569 | 0 | 11
 ComboBox_SkillTraining    | combo box, rank list, hidden | "ComboBox_SkillTraining" | 312 |   8 | 145 |  21 |  1 | 11
@@ -182,7 +183,7 @@ const QStringList ClassNames = {"Fighter", "Mercenary", "Crusader", "Assassin", 
 const QStringList Unplaced = {"MainMenu1", "File1", "Open1", "Save1", "Quit1",
                               "Changes1", "Update1", "Restore1", "OpenDialog1"};
 
-struct TDesignRow {
+struct TReferenceRow {
     QString name;
     QString kind;
     QString parent;
@@ -192,11 +193,11 @@ struct TDesignRow {
     int font;
 };
 
-QList<TDesignRow> ReadDesign()
+QList<TReferenceRow> ReadReference()
 {
-    QList<TDesignRow> rows;
+    QList<TReferenceRow> rows;
     QString parent;
-    for (const QString &line : QString::fromUtf8(Design).split(QLatin1Char('\n'))) {
+    for (const QString &line : QString::fromUtf8(ReferenceLayout).split(QLatin1Char('\n'))) {
         if (line.startsWith("Inside ")) {
             parent = line.mid(7).chopped(1);
             continue;
@@ -213,9 +214,9 @@ QList<TDesignRow> ReadDesign()
     return rows;
 }
 
-const QList<TDesignRow> &DesignRows()
+const QList<TReferenceRow> &ReferenceRows()
 {
-    static const QList<TDesignRow> rows = ReadDesign();
+    static const QList<TReferenceRow> rows = ReadReference();
     return rows;
 }
 
@@ -230,12 +231,12 @@ QStringList Quoted(const QString &caption)
 }
 
 // Group boxes have a tab order but never take the focus themselves.
-bool Focusable(const TDesignRow &row)
+bool Focusable(const TReferenceRow &row)
 {
     return row.tabOrder >= 0 && row.kind != "group box" && !row.kind.endsWith("hidden");
 }
 
-bool HoldsControls(const TDesignRow &row)
+bool HoldsControls(const TReferenceRow &row)
 {
     return row.kind == "tab strip" || row.kind == "group box";
 }
@@ -244,14 +245,14 @@ bool HoldsControls(const TDesignRow &row)
 // tab order.
 void WalkKeyboardOrder(const QString &parent, QStringList &order)
 {
-    QList<TDesignRow> children;
-    for (const TDesignRow &row : DesignRows())
+    QList<TReferenceRow> children;
+    for (const TReferenceRow &row : ReferenceRows())
         if (row.parent == parent && row.tabOrder >= 0)
             children << row;
     std::stable_sort(children.begin(), children.end(), [](const auto &a, const auto &b) {
         return a.tabOrder < b.tabOrder;
     });
-    for (const TDesignRow &child : children) {
+    for (const TReferenceRow &child : children) {
         if (Focusable(child))
             order << child.name;
         if (HoldsControls(child))
@@ -287,8 +288,8 @@ private slots:
     void cleanup();
 
     void everyComponentIsFoundByItsName();
-    void everyComponentMatchesTheDesign_data();
-    void everyComponentMatchesTheDesign();
+    void everyComponentMatchesTheReference_data();
+    void everyComponentMatchesTheReference();
     void startsWithTheLayoutsTexts();
     void itemLists();
     void hiddenRankListIsNeverShownNorFocused();
@@ -346,20 +347,20 @@ QList<QWidget *> TestLayout::PlacedComponents() const
 
 void TestLayout::everyComponentIsFoundByItsName()
 {
-    QStringList designed = Unplaced;
-    for (const TDesignRow &row : DesignRows())
-        designed << row.name;
-    QCOMPARE(designed.size(), 129);
+    QStringList referenceNames = Unplaced;
+    for (const TReferenceRow &row : ReferenceRows())
+        referenceNames << row.name;
+    QCOMPARE(referenceNames.size(), 129);
     QCOMPARE(form->objectName(), "Form1");
-    for (const QString &name : designed)
+    for (const QString &name : referenceNames)
         QVERIFY2(form->findChildren<QObject *>(name).size() == 1, qPrintable(name));
 
-    // Nothing on the window beyond the design.
+    // Nothing on the window beyond the reference.
     QStringList placed;
     for (QWidget *widget : PlacedComponents())
         placed << widget->objectName();
     placed.sort();
-    QStringList expected = designed.mid(Unplaced.size());
+    QStringList expected = referenceNames.mid(Unplaced.size());
     expected.sort();
     QCOMPARE(placed, expected);
 
@@ -368,19 +369,19 @@ void TestLayout::everyComponentIsFoundByItsName()
     QCOMPARE(Find<QLineEdit>("Edit_Bodybuild"), form->Edit_Bodybuild);
 }
 
-void TestLayout::everyComponentMatchesTheDesign_data()
+void TestLayout::everyComponentMatchesTheReference_data()
 {
     QTest::addColumn<QString>("kind");
     QTest::addColumn<QString>("parent");
     QTest::addColumn<QString>("caption");
     QTest::addColumn<QRect>("rect");
     QTest::addColumn<int>("font");
-    for (const TDesignRow &row : DesignRows())
+    for (const TReferenceRow &row : ReferenceRows())
         QTest::newRow(qPrintable(row.name))
             << row.kind << row.parent << row.caption << row.rect << row.font;
 }
 
-void TestLayout::everyComponentMatchesTheDesign()
+void TestLayout::everyComponentMatchesTheReference()
 {
     QFETCH(QString, kind);
     QFETCH(QString, parent);
@@ -668,8 +669,8 @@ void TestLayout::inputsAreNamedAfterTheirLabels_data()
     for (const auto &[name, inputs] : labelled)
         for (const QString &input : inputs)
             nameOf.insert(input, QString::fromLatin1(name));
-    // Every input of the design, so that one without a label here fails.
-    for (const TDesignRow &row : DesignRows())
+    // Every input of the reference, so that one without a label here fails.
+    for (const TReferenceRow &row : ReferenceRows())
         if (Focusable(row) && row.kind != "tab strip")
             QTest::newRow(qPrintable(row.name)) << nameOf.value(row.name);
 }
