@@ -6,6 +6,7 @@
 
 #include "opendialog.h"
 #include "tabcontrol.h"
+#include "version.h"
 #include "windowtest.h"
 
 #include <QCheckBox>
@@ -441,9 +442,12 @@ void TestLayout::everyComponentMatchesTheReference()
 
 void TestLayout::startsWithTheLayoutsTexts()
 {
-    QCOMPARE(form->windowTitle(), "Quorvel's Might & Magic 9 Savegame Editor v1.0.0.7");
+    // The version is the release's own, from the build.
+    const QString version = QString::fromLatin1(ProjectVersion);
+    QVERIFY(QRegularExpression("^\\d+\\.\\d+\\.\\d+\\.\\d+$").match(version).hasMatch());
+    QCOMPARE(form->windowTitle(), "Quorvel's Might & Magic 9 Savegame Editor v" + version);
     QCOMPARE(ApplicationTitle(), "Quorvel's Might & Magic Savegame Editor");
-    QCOMPARE(QCoreApplication::applicationVersion(), "1.0.0.7");
+    QCOMPARE(QCoreApplication::applicationVersion(), version);
     QCOMPARE(form->TabControl1->currentIndex(), 0);
 }
 
