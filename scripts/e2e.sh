@@ -38,7 +38,7 @@ echo '{"characters":[{"index":1,"Level":77}]}' >"$work/edit.json"
 
 "$editor" >"$work/editor.log" 2>&1 &
 editor_pid=$!
-window=$(xdotool search --sync --onlyvisible --name "Savegame Editor v1.0.0.7" | head -1)
+window=$(xdotool search --sync --onlyvisible --name "Savegame Editor v[0-9.]*$" | head -1)
 eval "$(xdotool getwindowgeometry --shell "$window")" # X Y WIDTH HEIGHT
 menubar=$((HEIGHT - 569)) # the client area below the menu bar is 721 x 569
 
