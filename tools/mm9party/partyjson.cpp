@@ -85,6 +85,9 @@ constexpr const char *IndexKey = "index";
 
 QString characterPath(qsizetype position) { return QStringLiteral("characters[%1]").arg(position); }
 
+// "characters[1].Stats": a field of the character at that position.
+QString keyPath(qsizetype position, const QString &key) { return characterPath(position) + QLatin1Char('.') + key; }
+
 QString elementPath(const QString &path, std::size_t i) { return QStringLiteral("%1[%2]").arg(path).arg(i); }
 
 QString describe(const QJsonValue &value)
@@ -205,7 +208,7 @@ void parseCharacter(const QJsonObject &object, std::size_t position, std::size_t
     const QString path = characterPath(qsizetype(position));
     for (auto it = object.begin(); it != object.end(); ++it) {
         const QString key = it.key();
-        const QString fieldPath = path + QLatin1Char('.') + key;
+        const QString fieldPath = keyPath(qsizetype(position), key);
         if (key == QLatin1String(IndexKey))
             continue;
         if (std::find_if(NameKeys.begin(), NameKeys.end(),
@@ -302,7 +305,7 @@ void CheckEdits(const TPartyEdits &edits, const TCharacterTable &table)
 {
     for (const TFieldEdit &edit : edits) {
         const TFieldInfo &field = Fields[edit.field];
-        const QString path = characterPath(qsizetype(edit.position)) + QLatin1Char('.') + QLatin1String(field.key);
+        const QString path = keyPath(qsizetype(edit.position), QLatin1String(field.key));
         for (std::size_t i = 0; i < edit.values.size(); ++i) {
             const std::uint32_t value = edit.values[i];
             if (value > field.maximum && value != field.get(table[edit.character], i))
@@ -326,7 +329,7 @@ QStringList DescribeChanges(const TCharacterTable &before, const TCharacterTable
         for (const TFieldInfo &field : Fields) {
             if (field.refusal)
                 continue;
-            const QString path = characterPath(qsizetype(k)) + QLatin1Char('.') + QLatin1String(field.key);
+            const QString path = keyPath(qsizetype(k), QLatin1String(field.key));
             for (std::size_t i = 0; i < std::max<std::size_t>(field.length, 1); ++i) {
                 const std::uint32_t old = field.get(before[k], i);
                 const std::uint32_t now = field.get(after[k], i);
@@ -354,7 +357,7 @@ QStringList DescribeDifferences(const TCharacterTable &left, const TCharacterTab
         const QJsonObject b = rights[k].toObject();
         // A QJsonObject walks its keys in the order the dump prints them.
         for (auto it = a.begin(); it != a.end(); ++it) {
-            const QString path = characterPath(k) + QLatin1Char('.') + it.key();
+            const QString path = keyPath(k, it.key());
             const QJsonValue other = b.value(it.key());
             if (!it.value().isArray()) {
                 if (it.value() != other)
