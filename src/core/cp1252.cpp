@@ -35,4 +35,23 @@ std::u16string DecodeName(std::span<const std::uint8_t> bytes)
     return text;
 }
 
+std::string DecodeNameToUtf8(std::span<const std::uint8_t> bytes)
+{
+    std::string text;
+    // Every character of the code page lies below U+10000: one to three bytes.
+    for (const char16_t c : DecodeName(bytes)) {
+        if (c < 0x80) {
+            text.push_back(static_cast<char>(c));
+        } else if (c < 0x800) {
+            text.push_back(static_cast<char>(0xC0 | (c >> 6)));
+            text.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+        } else {
+            text.push_back(static_cast<char>(0xE0 | (c >> 12)));
+            text.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
+            text.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+        }
+    }
+    return text;
+}
+
 } // namespace cp1252

@@ -19,4 +19,7 @@ char16_t ToUnicode(std::uint8_t byte);
 // The bytes before the first zero byte (all of them if there is none).
 std::u16string DecodeName(std::span<const std::uint8_t> bytes);
 
+// The same name as UTF-8, for messages.
+std::string DecodeNameToUtf8(std::span<const std::uint8_t> bytes);
+
 } // namespace cp1252

@@ -41,6 +41,12 @@ inline constexpr std::array<std::string_view, SkillCount> SkillNames = {
     "Armsmaster", "Disarm Trap", "Merchant", "Perception", "Repair Item", "ID Item",
     "ID Monster", "Body Building", "Learning", "Meditation"};
 
+// As the window's labels name them, in the order of TStat and TResistance.
+inline constexpr std::array<std::string_view, StatCount> StatNames = {
+    "Might", "Magic", "Endurance", "Accuracy", "Speed", "Luck"};
+inline constexpr std::array<std::string_view, ResistanceCount> ResistanceNames = {
+    "Elemental", "Dark", "Light", "Spirit", "Physical"};
+
 inline constexpr std::array<std::string_view, 5> RankNames = {"Normal", "Expert", "Master",
                                                               "GM", "N/A"};
 

@@ -14,6 +14,7 @@
 #include <cstring>
 #include <limits>
 #include <string>
+#include <string_view>
 
 namespace savegame {
 
@@ -64,21 +65,41 @@ inline void EncodeLE32(std::uint32_t value, std::uint8_t *bytes)
         bytes[i] = static_cast<std::uint8_t>(value >> (8 * i));
 }
 
-// A field of the record as the file holds it: raw bytes, or a 32-bit number
+// What a person calls a field in a message: "Might" and "potion flag" make
+// "Might potion flag". Both parts point at static text.
+struct TFieldName {
+    std::string_view subject;
+    std::string_view aspect = {};
+
+    std::string Text() const
+    {
+        std::string text(subject);
+        if (!aspect.empty())
+            text.append(" ").append(aspect);
+        return text;
+    }
+};
+
+// A field of the record as the file holds it: raw bytes, or 32-bit numbers
 // stored little-endian.
 class TField {
 public:
-    TField(std::uint32_t &number) : numbers_(&number), width_(NumberWidth) {}
+    TField(std::uint32_t &number, TFieldName name) : numbers_(&number), width_(NumberWidth), name_(name) {}
     template <std::size_t N>
-    TField(std::array<std::uint32_t, N> &numbers)
-        : numbers_(numbers.data()), width_(static_cast<std::int32_t>(N) * NumberWidth)
+    TField(std::array<std::uint32_t, N> &numbers, TFieldName name)
+        : numbers_(numbers.data()), width_(static_cast<std::int32_t>(N) * NumberWidth), name_(name)
     {
     }
-    TField(std::uint8_t &byte) : raw_(&byte), width_(1) {}
+    TField(std::uint8_t &byte, TFieldName name) : raw_(&byte), width_(1), name_(name) {}
     template <std::size_t N>
-    TField(std::array<std::uint8_t, N> &bytes) : raw_(bytes.data()), width_(N) {}
+    TField(std::array<std::uint8_t, N> &bytes, TFieldName name) : raw_(bytes.data()), width_(N), name_(name)
+    {
+    }
 
     std::int32_t width() const { return width_; }
+    // Numbers, as opposed to raw bytes (the name, a potion flag).
+    bool holdsNumbers() const { return numbers_ != nullptr; }
+    const TFieldName &name() const { return name_; }
     void load(const std::uint8_t *bytes) const
     {
         if (!numbers_)
@@ -100,6 +121,7 @@ private:
     std::uint32_t *numbers_ = nullptr;
     std::uint8_t *raw_ = nullptr;
     std::int32_t width_;
+    TFieldName name_;
 };
 
 // Largest field of a block, for visitors' scratch buffers.
@@ -162,45 +184,45 @@ template <class Visitor>
 void WalkBlock(std::size_t k, TCharacter &c, TCounterBuffers &counters, Visitor &v)
 {
     v.block(k);
-    v.editable(c.Name);
-    v.editable(c.Level);
-    v.editable(c.Experience);
+    v.editable({c.Name, {"Name"}});
+    v.editable({c.Level, {"Level"}});
+    v.editable({c.Experience, {"Experience"}});
     v.skip(GapAfterExperience);
-    v.editable(c.HitPoints);
+    v.editable({c.HitPoints, {"Hit Points"}});
     v.skip(GapAfterHitPoints);
 
-    v.counter(counters.first);
-    v.counter(counters.second);
+    v.counter({counters.first, {"first counter field", "(A)"}});
+    v.counter({counters.second, {"second counter field"}});
     v.skip(GapBeforeEntries);
     v.skip(EntryListLength(counters, k));
 
-    for (std::uint32_t &resistance : c.Resistances)
-        v.editable(resistance);
+    for (std::size_t r = 0; r < ResistanceCount; ++r)
+        v.editable({c.Resistances[r], {ResistanceNames[r], "resistance"}});
     v.skip(GapAfterResistances);
 
-    v.counter(c.SkillListCount);
+    v.counter({c.SkillListCount, {"count of 30-byte entries", "(B)"}});
     v.skip(SkillListLength(c.SkillListCount, k));
 
-    v.counter(c.SlotMarkers);
+    v.counter({c.SlotMarkers, {"slot markers", "(M)"}});
     v.skip(SlotListLength(c.SlotMarkers));
 
     v.skip(GapBeforeClass);
-    v.editable(c.ClassIndex);
+    v.editable({c.ClassIndex, {"Class"}});
     v.skip(GapAfterClass);
-    v.editable(c.SkillPoints);
+    v.editable({c.SkillPoints, {"Skill Points"}});
     v.skip(GapAfterSkillPoints);
 
     for (std::size_t s = 0; s < StatCount; ++s) {
-        v.editable(c.Stats[s]);
-        v.editable(c.PotionFlags[s]);
+        v.editable({c.Stats[s], {StatNames[s]}});
+        v.editable({c.PotionFlags[s], {StatNames[s], "potion flag"}});
     }
     v.skip(GapAfterStats);
 
-    for (std::uint32_t &level : c.SkillLevels)
-        v.editable(level);
+    for (std::size_t s = 0; s < SkillCount; ++s)
+        v.editable({c.SkillLevels[s], {SkillNames[s], "skill level"}});
     v.beforeRanks(k);
-    for (std::uint32_t &rank : c.SkillRanks)
-        v.editable(rank);
+    for (std::size_t s = 0; s < SkillCount; ++s)
+        v.editable({c.SkillRanks[s], {SkillNames[s], "rank"}});
     v.afterRanks(k);
 }
 
