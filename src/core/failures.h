@@ -45,6 +45,10 @@ public:
     explicit EIntOverflow(std::string cause = {});
 };
 
+// Causes of EFOpenError that are the editor's own words, not the system's.
+inline constexpr const char *InUseCause = "another program has the file open";
+inline constexpr const char *NoWriteBitsCause = "the file has no write permission bits";
+
 // "Cannot open file %s": the savegame could not be opened, or could not be
 // had to ourselves. The cause says which.
 class EFOpenError : public EFailure {
@@ -68,6 +72,14 @@ public:
 
 // A write, flush or read-back that did not do what was asked.
 class EWriteError : public EFailure {
+public:
+    using EFailure::EFailure;
+};
+
+// Not a failure of the save: the file holds the new party, written, flushed
+// and read back, and only the close that followed was refused. Shown as a
+// note, and mm9party does not fail for it.
+class ESavedButNotClosed : public EFailure {
 public:
     using EFailure::EFailure;
 };

@@ -9,8 +9,8 @@
 namespace {
 
 // The kernel tells a lease holder about a waiting opener with SIGIO, whose
-// default action ends the process. We release within a walk anyway, so the
-// signal only needs to be survived.
+// default action ends the process. The save asks the kernel about its lease
+// itself (LeaseStillHeld), so the signal only needs to be survived.
 void ignoreLeaseBreakSignal()
 {
     static const bool installed = [] {
@@ -24,20 +24,50 @@ void ignoreLeaseBreakSignal()
     (void)installed;
 }
 
+int lockError(int fd)
+{
+    int error;
+    do
+        error = flock(fd, LOCK_EX | LOCK_NB) == 0 ? 0 : errno;
+    while (error == EINTR);
+    return error;
+}
+
+int leaseError(int fd) { return fcntl(fd, F_SETLEASE, F_WRLCK) == 0 ? 0 : errno; }
+
 } // namespace
 
-TExclusiveResult AcquireExclusive(int fd)
+TExclusive JudgeExclusive(int lockError, int leaseError)
+{
+    if (lockError == EWOULDBLOCK)
+        return {TExclusiveResult::InUse};
+    if (lockError != 0)
+        return {TExclusiveResult::Failed, lockError};
+    switch (leaseError) {
+    case 0:
+        return {TExclusiveResult::Lease};
+    case EAGAIN:
+    case EBUSY: // another descriptor is open on the file
+        return {TExclusiveResult::InUse};
+    case EACCES:
+    case EPERM: // not the file's owner
+    case EINVAL:
+    case ENOSYS:
+    case EOPNOTSUPP: // a file system without leases
+        return {TExclusiveResult::LockOnly};
+    default:
+        return {TExclusiveResult::Failed, leaseError};
+    }
+}
+
+TExclusive AcquireExclusive(int fd)
 {
     ignoreLeaseBreakSignal();
-    if (flock(fd, LOCK_EX | LOCK_NB) != 0)
-        return TExclusiveResult::InUse;
-    if (fcntl(fd, F_SETLEASE, F_WRLCK) == 0)
-        return TExclusiveResult::Lease;
-    if (errno == EAGAIN || errno == EBUSY) {
+    const int locking = lockError(fd);
+    const TExclusive judged = JudgeExclusive(locking, locking == 0 ? leaseError(fd) : 0);
+    if (locking == 0 && judged.result != TExclusiveResult::Lease && judged.result != TExclusiveResult::LockOnly)
         flock(fd, LOCK_UN);
-        return TExclusiveResult::InUse;
-    }
-    return TExclusiveResult::LockOnly; // not the owner, or a network file system
+    return judged;
 }
 
 void ReleaseExclusive(int fd, bool hasLease)
@@ -46,3 +76,7 @@ void ReleaseExclusive(int fd, bool hasLease)
         fcntl(fd, F_SETLEASE, F_UNLCK);
     flock(fd, LOCK_UN);
 }
+
+// While another opener waits, the kernel already reports the lease as what
+// it is being broken to; once the break time has passed, it is gone.
+bool LeaseStillHeld(int fd) { return fcntl(fd, F_GETLEASE) == F_WRLCK; }

@@ -8,13 +8,26 @@
 // local file system, so an advisory exclusive lock, which another editor
 // respects, is taken as well and stands alone where no lease can be had.
 
-#include <string>
-
 enum class TExclusiveResult {
     Lease,    // lease and lock held: nobody else has the file open
     LockOnly, // no lease possible here; lock held
     InUse,    // another descriptor or another editor holds the file
+    Failed,   // the system refused for another reason, named by its errno
 };
 
-TExclusiveResult AcquireExclusive(int fd);
+struct TExclusive {
+    TExclusiveResult result;
+    int error = 0; // for Failed
+};
+
+// What the lock and the lease requests' answers (0 or an errno; the lease is
+// asked only once the lock is had) mean for the file.
+TExclusive JudgeExclusive(int lockError, int leaseError);
+
+// Takes the lock and, where it can be had, the lease. Anything but Lease
+// and LockOnly leaves nothing held.
+TExclusive AcquireExclusive(int fd);
 void ReleaseExclusive(int fd, bool hasLease);
+
+// Whether the lease is still ours, with no other opener waiting for it.
+bool LeaseStillHeld(int fd);

@@ -92,6 +92,18 @@ bool markedReadOnly(const struct stat &info) { return (info.st_mode & 0222) == 0
 
 std::int64_t resultOrError(std::int64_t result) { return result < 0 ? -errno : result; }
 
+// Why a savegame could not be opened, where the errno alone would mislead:
+// a normal user is refused a file without write bits by open itself, and
+// that is the same cause root meets below.
+std::string openFailureCause(const std::string &fileName, TFileMode mode, int error)
+{
+    struct stat info {};
+    if (error == EACCES && mode == TFileMode::OpenReadWrite && ::stat(fileName.c_str(), &info) == 0 &&
+        markedReadOnly(info))
+        return NoWriteBitsCause;
+    return SystemErrorText(error);
+}
+
 } // namespace
 
 TFileStream::TFileStream(const std::string &fileName, TFileMode mode) : fileName_(fileName)
@@ -103,7 +115,7 @@ TFileStream::TFileStream(const std::string &fileName, TFileMode mode) : fileName
         fd_ = ::open(fileName.c_str(), access | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
     while (fd_ < 0 && errno == EINTR);
     if (fd_ < 0)
-        throw EFOpenError(fileName, SystemErrorText(errno));
+        throw EFOpenError(fileName, openFailureCause(fileName, mode, errno));
 
     auto refuse = [&](const std::string &cause) {
         ::close(fd_);
@@ -115,13 +127,15 @@ TFileStream::TFileStream(const std::string &fileName, TFileMode mode) : fileName
     if (!S_ISREG(info.st_mode))
         refuse("not a regular file");
     if (mode == TFileMode::OpenReadWrite && markedReadOnly(info))
-        refuse("the file has no write permission bits");
+        refuse(NoWriteBitsCause);
     if (::fcntl(fd_, F_SETFL, 0) != 0)
         refuse(SystemErrorText(errno));
-    const TExclusiveResult exclusive = AcquireExclusive(fd_);
-    if (exclusive == TExclusiveResult::InUse)
-        refuse("another program has the file open");
-    hasLease_ = exclusive == TExclusiveResult::Lease;
+    const TExclusive exclusive = AcquireExclusive(fd_);
+    if (exclusive.result == TExclusiveResult::InUse)
+        refuse(InUseCause);
+    if (exclusive.result == TExclusiveResult::Failed)
+        refuse(SystemErrorText(exclusive.error));
+    hasLease_ = exclusive.result == TExclusiveResult::Lease;
 }
 
 TFileStream::~TFileStream() { CloseDescriptor(); }
@@ -168,3 +182,5 @@ void TFileStream::DropCache(std::int64_t offset, std::int64_t length)
 {
     ::posix_fadvise(fd_, off_t(offset), off_t(length), POSIX_FADV_DONTNEED);
 }
+
+bool TFileStream::StillHeld() { return !hasLease_ || LeaseStillHeld(fd_); }

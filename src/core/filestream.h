@@ -52,6 +52,9 @@ public:
     // Asks the system to forget its cached copy of a range, so the next read
     // comes from the device where there is one. Only a hint.
     virtual void DropCache(std::int64_t /*offset*/, std::int64_t /*length*/) {}
+    // False once another program may have got at the file since it was
+    // opened: the system took back what kept others out.
+    virtual bool StillHeld() { return true; }
 
 private:
     template <class Request> std::int64_t Continue(std::int64_t count, Request request);
@@ -83,6 +86,7 @@ public:
     int SyncToDevice() override;
     std::int64_t SizeNow() override;
     void DropCache(std::int64_t offset, std::int64_t length) override;
+    bool StillHeld() override;
 
     // True when the kernel granted a lease (other openers are kept out),
     // false when only the advisory lock could be had.
