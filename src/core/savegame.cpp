@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "savegame.h"
 
+#include "cp1252.h"
 #include "failures.h"
 #include "savegamelayout.h"
 
@@ -43,10 +44,11 @@ void readExactly(TStream &stream, std::size_t k, std::uint8_t *bytes, std::int32
 }
 
 // Reads every field into the record and turns each block's ranks into
-// editor form once they are read.
+// editor form once they are read; keeps the bytes of every field read.
 class ReadVisitor {
 public:
-    ReadVisitor(TStream &stream, TCharacterTable &table) : stream_(stream), table_(table)
+    ReadVisitor(TStream &stream, TCharacterTable &table, TPartyBytes &found)
+        : stream_(stream), table_(table), found_(found)
     {
         stream_.MoveTo(PartyOffset);
     }
@@ -60,13 +62,16 @@ public:
 private:
     void readInto(const TField &field)
     {
-        Buffer bytes;
-        readExactly(stream_, k_, bytes.data(), field.width());
-        field.load(bytes.data());
+        TFieldBytes &kept = found_.emplace_back();
+        kept.offset = stream_.Position();
+        kept.bytes.resize(std::size_t(field.width()));
+        readExactly(stream_, k_, kept.bytes.data(), field.width());
+        field.load(kept.bytes.data());
     }
 
     TStream &stream_;
     TCharacterTable &table_;
+    TPartyBytes &found_;
     std::size_t k_ = 0;
 };
 
@@ -78,6 +83,8 @@ struct TPlannedField {
     std::size_t block;
     std::int64_t offset;
     std::int32_t width;
+    TFieldName name;
+    bool holdsNumbers;
     Buffer original{};
     Buffer wanted{};
 
@@ -85,6 +92,8 @@ struct TPlannedField {
     {
         return !isCounter && !std::equal(original.begin(), original.begin() + width, wanted.begin());
     }
+    // "Character2's Level"
+    std::string Title() const { return CharacterName(block) + "'s " + name.Text(); }
 };
 
 struct TSavePlan {
@@ -93,12 +102,54 @@ struct TSavePlan {
     TCharacterTable table;             // the records once saved: counters as the file holds them
 };
 
+std::string valueText(const TPlannedField &field, const std::uint8_t *bytes)
+{
+    if (field.holdsNumbers || field.width == 1)
+        return std::to_string(field.holdsNumbers ? DecodeLE32(bytes) : bytes[0]);
+    return "\"" + cp1252::DecodeNameToUtf8({bytes, std::size_t(field.width)}) + "\"";
+}
+
+// Where a field that holds other bytes than when the party was read differs
+// first, in words a player can check: for a field of several numbers, the
+// number that differs.
+std::string describeDifference(const TPlannedField &field, const std::uint8_t *then, const std::uint8_t *now)
+{
+    const auto width = std::size_t(field.width);
+    std::size_t at = std::size_t(std::mismatch(then, then + width, now).first - then);
+    std::string title = field.Title();
+    const std::uint8_t *thenValue = then;
+    const std::uint8_t *nowValue = now;
+    std::int64_t offset = field.offset;
+    if (field.holdsNumbers && width > NumberWidth) {
+        at -= at % NumberWidth;
+        title += ", number " + std::to_string(at / NumberWidth + 1) + ",";
+        thenValue += at;
+        nowValue += at;
+        offset += std::int64_t(at);
+    }
+    TPlannedField one = field;
+    if (field.holdsNumbers)
+        one.width = NumberWidth;
+    return title + " at byte " + std::to_string(offset) + " was " + valueText(one, thenValue) +
+           " when the file was opened and is " + valueText(one, nowValue) + " now";
+}
+
+constexpr const char *OpenAgain = "open it again to edit what it holds now; nothing was written";
+
+[[noreturn]] void throwChangedSinceOpened(const TStream &stream, const std::string &difference)
+{
+    throw ESaveGameError("The file " + stream.FileName() + " changed since it was opened",
+                         difference + "; " + OpenAgain);
+}
+
 // Follows the save's path through the file without writing: reads the
 // counters where the save will read them, and the current bytes of every
-// field it will write, each checked to lie inside the file.
+// field it will write, each checked to lie inside the file and, when the
+// party's own bytes are known, to be the bytes it was read from.
 class PlanVisitor {
 public:
-    PlanVisitor(TStream &stream, TSavePlan &plan) : stream_(stream), plan_(plan)
+    PlanVisitor(TStream &stream, TSavePlan &plan, const TPartyBytes *asRead)
+        : stream_(stream), plan_(plan), asRead_(asRead)
     {
         plan_.fileSize = stream_.Size();
         stream_.MoveTo(PartyOffset);
@@ -113,95 +164,150 @@ public:
 private:
     TPlannedField &take(const TField &field, bool isCounter)
     {
-        TPlannedField planned{isCounter, k_, stream_.Position(), field.width()};
-        if (planned.offset + planned.width > plan_.fileSize)
+        TPlannedField planned{isCounter, k_, stream_.Position(), field.width(), field.name(), field.holdsNumbers()};
+        const TFieldBytes *then = asRead_ ? &asRead_->at(plan_.fields.size()) : nullptr;
+        if (planned.offset + planned.width > plan_.fileSize) {
+            if (then)
+                throwChangedSinceOpened(stream_, "it now ends at byte " + std::to_string(plan_.fileSize) +
+                                                     ", before " + planned.Title() + " at byte " +
+                                                     std::to_string(planned.offset));
             throwIncomplete(stream_, k_, planned.offset + planned.width, plan_.fileSize);
+        }
         readExactly(stream_, k_, planned.original.data(), planned.width);
+        // The walks agree on every field before this one, counters included,
+        // so the two stand at the same offset.
+        if (then && !std::equal(then->bytes.begin(), then->bytes.end(), planned.original.begin()))
+            throwChangedSinceOpened(stream_, describeDifference(planned, then->bytes.data(), planned.original.data()));
         plan_.fields.push_back(planned);
         return plan_.fields.back();
     }
 
     TStream &stream_;
     TSavePlan &plan_;
+    const TPartyBytes *asRead_;
     std::size_t k_ = 0;
 };
 
-TSavePlan PlanSave(TStream &stream, const TCharacterTable &table)
+TSavePlan PlanSave(TStream &stream, const TCharacterTable &table, const TPartyBytes *asRead)
 {
     TSavePlan plan;
     plan.table = table;
-    PlanVisitor visitor(stream, plan);
+    plan.fields.reserve(asRead ? asRead->size() : 0);
+    PlanVisitor visitor(stream, plan, asRead);
     WalkParty(plan.table, visitor);
     return plan;
 }
 
+// The bytes the file holds once the plan is saved, field by field.
+TPartyBytes SavedBytes(const TSavePlan &plan)
+{
+    TPartyBytes saved;
+    saved.reserve(plan.fields.size());
+    for (const TPlannedField &field : plan.fields) {
+        const Buffer &bytes = field.isCounter ? field.original : field.wanted;
+        saved.push_back({field.offset, {bytes.begin(), bytes.begin() + field.width}});
+    }
+    return saved;
+}
+
 // Fields that change and lie next to each other in the file, written with
 // one request: their bytes as the file held them and as the save wants them.
-struct TRun {
+struct TWriteRun {
     std::int64_t offset = 0;
+    std::string title; // the first field's, for messages
     std::vector<std::uint8_t> original;
     std::vector<std::uint8_t> wanted;
     std::int64_t moved = 0; // bytes the system took; only these can have changed
 
     std::int64_t End() const { return offset + std::int64_t(wanted.size()); }
+    std::string Range() const
+    {
+        return "bytes " + std::to_string(offset) + " to " + std::to_string(End() - 1) + " (" + title + ")";
+    }
     void Append(const TPlannedField &field)
     {
-        if (wanted.empty())
+        if (wanted.empty()) {
             offset = field.offset;
+            title = field.Title();
+        }
         original.insert(original.end(), field.original.begin(), field.original.begin() + field.width);
         wanted.insert(wanted.end(), field.wanted.begin(), field.wanted.begin() + field.width);
     }
 };
 
-// Carries out a plan: writes the fields that change, flushes, reads them
-// back; and on failure puts back what it wrote.
+// The writes a plan needs, in file order.
+std::vector<TWriteRun> WriteRuns(const TSavePlan &plan)
+{
+    std::vector<TWriteRun> runs;
+    bool joinsLast = false;
+    for (const TPlannedField &field : plan.fields) {
+        if (!field.Changes()) {
+            joinsLast = false;
+            continue;
+        }
+        if (!joinsLast || runs.back().End() != field.offset)
+            runs.emplace_back();
+        runs.back().Append(field);
+        joinsLast = true;
+    }
+    return runs;
+}
+
+// Carries out a plan. Whatever can be checked is checked before the first
+// write, so that the writes follow one another with nothing in between: a
+// save cut off by a crash or a kill has the least chance to leave some
+// fields old and some new. After the writes the file is checked again,
+// flushed and read back; on failure, what was written is put back.
 class TSaveRun {
 public:
-    TSaveRun(TStream &stream, const TSavePlan &plan) : stream_(stream), plan_(plan)
-    {
-        written_.reserve(plan.fields.size());
-    }
+    TSaveRun(TStream &stream, const TSavePlan &plan) : stream_(stream), plan_(plan), runs_(WriteRuns(plan)) {}
 
     void Run()
     {
-        TRun pending;
-        for (const TPlannedField &field : plan_.fields) {
-            const bool joins = !field.isCounter && field.Changes() &&
-                               (pending.wanted.empty() || pending.End() == field.offset);
-            if (joins) {
-                pending.Append(field);
-                continue;
-            }
-            writeRun(pending);
-            if (field.isCounter)
-                checkCounter(field);
-            else if (field.Changes())
-                pending.Append(field);
-        }
-        writeRun(pending);
-        if (written_.empty())
+        if (runs_.empty())
             return;
+        checkStillOurs();
+        checkLength();
+        for (TWriteRun &run : runs_) {
+            ++written_;
+            writeRun(run);
+        }
+        checkStillOurs();
+        checkCounters();
+        checkLength();
         stream_.Flush();
         verify();
     }
 
-    // Adds the outcome to the failure's cause. Does nothing when no write
-    // was asked for: then the file is as it was.
+    // Adds the outcome to the failure's cause.
     void RollBack(EFailure &failure)
     {
-        if (written_.empty())
+        if (written_ == 0) {
+            failure.AppendToCause("nothing was written");
             return;
+        }
         std::string trouble;
+        std::vector<std::string> leftAlone;
         try {
-            restoreWrittenBytes();
+            leftAlone = restoreWrittenBytes();
         } catch (const EFailure &restoreFailure) {
             trouble = restoreFailure.what() + (": " + restoreFailure.Cause());
         }
-        if (trouble.empty())
-            failure.AppendToCause("the file was restored to what it held before the save");
-        else
-            failure.AppendToCause("restoring the file failed too (" + trouble + "), so " +
-                                  partialRange() + " may hold a partial save");
+        if (!trouble.empty()) {
+            failure.AppendToCause("restoring the file failed too (" + trouble + "), so " + partialRange() +
+                                  " may hold a partial save");
+            return;
+        }
+        std::string outcome = "the file was restored to what it held before the save";
+        if (!leftAlone.empty()) {
+            outcome += ", except where another program wrote during the save: ";
+            for (std::size_t i = 0; i < leftAlone.size(); ++i)
+                outcome += (i ? ", " : "") + leftAlone[i];
+            outcome += leftAlone.size() == 1 ? " holds" : " hold";
+            outcome += " what that program wrote and " + std::string(leftAlone.size() == 1 ? "was" : "were") +
+                       " left as it is";
+        }
+        failure.AppendToCause(outcome);
     }
 
 private:
@@ -210,35 +316,46 @@ private:
         throw ESaveGameError("The file " + stream_.FileName() + " changed during the save", what);
     }
 
-    void checkCounter(const TPlannedField &field)
+    // With a lease, the kernel tells us when another program asks to open
+    // the file, and lets it in once the lease-break time has passed: from
+    // then on nothing we write is safe from it.
+    void checkStillOurs()
     {
-        Buffer now;
-        stream_.MoveTo(field.offset);
-        readExactly(stream_, field.block, now.data(), field.width);
-        if (!std::equal(now.begin(), now.begin() + field.width, field.original.begin()))
-            throwChanged("the layout count of " + CharacterName(field.block) + " at byte " +
-                         std::to_string(field.offset) + " is not what it was when the save began");
+        if (!stream_.StillHeld())
+            throw EWriteError("Cannot write to file " + stream_.FileName(),
+                              "another program opened the file during the save");
     }
 
-    // Writes a run and empties it. The file's length is checked first: a
-    // file cut short meanwhile must not grow a hole where its end was.
-    void writeRun(TRun &run)
+    // A file cut short meanwhile must not grow a hole where its end was.
+    void checkLength()
     {
-        if (run.wanted.empty())
-            return;
         const std::int64_t size = stream_.Size();
         if (size != plan_.fileSize)
-            throwChanged("it had " + std::to_string(plan_.fileSize) +
-                         " bytes when the save began and has " + std::to_string(size) + " now");
+            throwChanged("it had " + std::to_string(plan_.fileSize) + " bytes when the save began and has " +
+                         std::to_string(size) + " now");
+    }
+
+    void checkCounters()
+    {
+        Buffer now;
+        for (const TPlannedField &field : plan_.fields) {
+            if (!field.isCounter)
+                continue;
+            stream_.MoveTo(field.offset);
+            readExactly(stream_, field.block, now.data(), field.width);
+            if (!std::equal(now.begin(), now.begin() + field.width, field.original.begin()))
+                throwChanged("the layout count of " + CharacterName(field.block) + " at byte " +
+                             std::to_string(field.offset) + " is not what it was when the save began");
+        }
+    }
+
+    void writeRun(TWriteRun &run)
+    {
         stream_.MoveTo(run.offset);
-        written_.push_back(std::move(run));
-        run = TRun();
-        TRun &written = written_.back();
-        const auto length = std::int64_t(written.wanted.size());
-        written.moved = stream_.Write(written.wanted.data(), length);
-        if (written.moved != length)
-            throw EWriteError("Cannot write to file " + stream_.FileName(),
-                              shortWriteCause(written.moved, length));
+        const auto length = std::int64_t(run.wanted.size());
+        run.moved = stream_.Write(run.wanted.data(), length);
+        if (run.moved != length)
+            throw EWriteError("Cannot write to file " + stream_.FileName(), shortWriteCause(run.moved, length));
     }
 
     std::string shortWriteCause(std::int64_t moved, std::int64_t length) const
@@ -251,75 +368,79 @@ private:
         return SystemErrorText(stream_.LastError()) + " after " + part;
     }
 
+    // Reads length bytes at offset; a refused read throws, a short one
+    // (the file cut meanwhile) gives fewer bytes.
+    std::vector<std::uint8_t> readBack(std::int64_t offset, std::int64_t length)
+    {
+        std::vector<std::uint8_t> found(std::size_t(length), 0);
+        stream_.MoveTo(offset);
+        const std::int64_t got = stream_.Read(found.data(), length);
+        if (got != length && stream_.LastError() != 0)
+            throwReadError(stream_);
+        found.resize(std::size_t(got));
+        return found;
+    }
+
     // After the flush, the cached copy is dropped so that the read-back
     // comes from the device, where the file system has one.
     void verify()
     {
-        const std::int64_t first = written_.front().offset;
-        stream_.DropCache(first, written_.back().End() - first);
-        std::vector<std::uint8_t> found;
-        for (const TRun &run : written_) {
-            found.assign(run.wanted.size(), 0);
-            stream_.MoveTo(run.offset);
-            const auto length = std::int64_t(found.size());
-            if (stream_.Read(found.data(), length) != length && stream_.LastError() != 0)
-                throwReadError(stream_);
+        const std::int64_t first = runs_.front().offset;
+        stream_.DropCache(first, runs_.back().End() - first);
+        for (const TWriteRun &run : runs_) {
+            const std::vector<std::uint8_t> found = readBack(run.offset, std::int64_t(run.wanted.size()));
             const auto differs = std::mismatch(found.begin(), found.end(), run.wanted.begin());
-            if (differs.first != found.end())
+            if (differs.first != found.end() || found.size() != run.wanted.size())
                 throw EWriteError("The save of " + stream_.FileName() + " could not be verified",
                                   "byte " + std::to_string(run.offset + (differs.first - found.begin())) +
                                       " reads back other than written");
         }
     }
 
-    // Writes back the bytes each write may have changed, up to where the
-    // file now ends (a file cut short meanwhile is not lengthened), and
-    // flushes them. Throws the first failure it meets.
-    void restoreWrittenBytes()
+    // Writes back the bytes each write may have changed, where the file
+    // still holds what the save wrote there: a run that another program has
+    // written over since is its, and is left alone. Runs past where the file
+    // now ends are not written (a file cut short meanwhile is not
+    // lengthened). Flushes, and returns the runs left alone; throws the
+    // first failure it meets.
+    std::vector<std::string> restoreWrittenBytes()
     {
+        std::vector<std::string> leftAlone;
         const std::int64_t size = stream_.Size();
-        for (auto it = written_.rbegin(); it != written_.rend(); ++it) {
-            const std::int64_t length = std::min(it->moved, size - it->offset);
+        for (std::size_t i = written_; i-- > 0;) {
+            const TWriteRun &run = runs_[i];
+            const std::int64_t length = std::min(run.moved, size - run.offset);
             if (length <= 0)
                 continue;
-            stream_.MoveTo(it->offset);
-            const std::int64_t moved = stream_.Write(it->original.data(), length);
+            const std::vector<std::uint8_t> found = readBack(run.offset, length);
+            if (!std::equal(found.begin(), found.end(), run.wanted.begin()) || std::int64_t(found.size()) != length) {
+                leftAlone.push_back(run.Range());
+                continue;
+            }
+            stream_.MoveTo(run.offset);
+            const std::int64_t moved = stream_.Write(run.original.data(), length);
             if (moved != length)
-                throw EWriteError("Cannot write to file " + stream_.FileName(),
-                                  shortWriteCause(moved, length));
+                throw EWriteError("Cannot write to file " + stream_.FileName(), shortWriteCause(moved, length));
         }
         stream_.Flush();
+        std::reverse(leftAlone.begin(), leftAlone.end());
+        return leftAlone;
     }
 
     std::string partialRange() const
     {
-        std::int64_t first = written_.front().offset;
-        std::int64_t last = first;
-        for (const TRun &run : written_) {
-            first = std::min(first, run.offset);
-            last = std::max(last, run.End() - 1);
-        }
-        return "bytes " + std::to_string(first) + " to " + std::to_string(last);
+        return "bytes " + std::to_string(runs_.front().offset) + " to " + std::to_string(runs_[written_ - 1].End() - 1);
     }
 
     TStream &stream_;
     const TSavePlan &plan_;
-    std::vector<TRun> written_;
+    std::vector<TWriteRun> runs_;
+    std::size_t written_ = 0; // runs asked for: the first written_ runs may have changed the file
 };
 
-} // namespace
-
-void ReadParty(TStream &stream, TCharacterTable &table)
+void Save(TStream &stream, TCharacterTable &table, TPartyBytes *asRead)
 {
-    TCharacterTable scratch = table;
-    ReadVisitor visitor(stream, scratch);
-    WalkParty(scratch, visitor);
-    table = scratch;
-}
-
-void SaveParty(TStream &stream, TCharacterTable &table)
-{
-    TSavePlan plan = PlanSave(stream, table);
+    TSavePlan plan = PlanSave(stream, table, asRead);
     TSaveRun run(stream, plan);
     try {
         run.Run();
@@ -328,6 +449,35 @@ void SaveParty(TStream &stream, TCharacterTable &table)
         throw;
     }
     table = plan.table;
+    if (asRead)
+        *asRead = SavedBytes(plan);
+}
+
+} // namespace
+
+TPartyBytes ReadParty(TStream &stream, TCharacterTable &table)
+{
+    TCharacterTable scratch = table;
+    TPartyBytes found;
+    ReadVisitor visitor(stream, scratch, found);
+    WalkParty(scratch, visitor);
+    table = scratch;
+    return found;
+}
+
+void SaveParty(TStream &stream, TCharacterTable &table, TPartyBytes &asRead) { Save(stream, table, &asRead); }
+
+void SaveParty(TStream &stream, TCharacterTable &table) { Save(stream, table, nullptr); }
+
+void CloseSavedFile(TStream &stream)
+{
+    try {
+        stream.Close();
+    } catch (const EFailure &failure) {
+        throw ESavedButNotClosed("The party was saved into " + stream.FileName() +
+                                     ": it was written, flushed and read back before closing the file failed",
+                                 failure.Cause());
+    }
 }
 
 } // namespace savegame

@@ -9,24 +9,54 @@
 #include "filestream.h"
 #include "party.h"
 
+#include <cstdint>
+#include <vector>
+
 namespace savegame {
 
-// Fills the four records from the file. On any failure (a bad layout count,
-// a file that ends too soon, a read the system refuses) the table is left
-// exactly as it was.
-void ReadParty(TStream &stream, TCharacterTable &table);
+// One field as a read walk found it: where it lies and the bytes it held.
+struct TFieldBytes {
+    std::int64_t offset = 0;
+    std::vector<std::uint8_t> bytes;
+
+    bool operator==(const TFieldBytes &) const = default;
+};
+
+// Every field a read walk visited, layout counters included, in file order:
+// what the party was read from, so that a later save can tell whether the
+// file still holds it.
+using TPartyBytes = std::vector<TFieldBytes>;
+
+// Fills the four records from the file and returns the bytes it read. On
+// any failure (a bad layout count, a file that ends too soon, a read the
+// system refuses) the table is left exactly as it was.
+TPartyBytes ReadParty(TStream &stream, TCharacterTable &table);
 
 // Writes the editable fields of the four records into the file in place.
 //
 // First the whole save is planned: the layout counters are read where the
 // file holds them, every field is checked to lie inside the file, and the
-// current bytes of every editable field are read and kept. Then only the
-// fields whose bytes differ are written, the counters are read again on the
-// way and must not have changed, the file is flushed to the device and the
-// written fields are read back. A failure after the first write restores the
-// kept bytes of every field written so far; the failure's cause says whether
-// that worked. On success the records' layout counters hold what the file
-// holds.
+// current bytes of every editable field are read and kept. When asRead is
+// given, those bytes must be the ones the party was read from: a file that
+// changed since (another program saved into it, or put another file in its
+// place) is refused before anything is written. Then the fields whose bytes
+// differ are written back to back; the file's length, the layout counters
+// and our hold on the file are checked again; the file is flushed to the
+// device and the written fields are read back. A failure after the first
+// write restores the kept bytes wherever the file still holds what the save
+// wrote; the failure's cause says how that went.
+//
+// On success the records' layout counters hold what the file holds, and
+// asRead holds the bytes now saved, ready for the next save.
+void SaveParty(TStream &stream, TCharacterTable &table, TPartyBytes &asRead);
+
+// The same for a caller that has held the file to itself since it read the
+// party, or that never read it: nothing to compare with.
 void SaveParty(TStream &stream, TCharacterTable &table);
+
+// Closes a file that SaveParty has just saved. A close the system refuses
+// then is not a failed save: the save was written, flushed and read back.
+// It throws ESavedButNotClosed, which says so.
+void CloseSavedFile(TStream &stream);
 
 } // namespace savegame

@@ -25,6 +25,7 @@
 #include <QMenuBar>
 
 #include <algorithm>
+#include <exception>
 #include <limits>
 #include <string_view>
 #include <utility>
@@ -290,6 +291,29 @@ private:
     std::unique_ptr<TStream> &slot_;
 };
 
+// The open dialog names the file the window holds, the one Save writes
+// into. An Open that fails leaves the window with its earlier file, so the
+// dialog goes back to that one.
+class TDialogNameScope {
+public:
+    TDialogNameScope(TOpenDialog &dialog, const QString &heldFile)
+        : dialog_(dialog), heldFile_(heldFile), failuresBefore_(std::uncaught_exceptions())
+    {
+    }
+    ~TDialogNameScope()
+    {
+        if (std::uncaught_exceptions() > failuresBefore_)
+            dialog_.FileName = heldFile_;
+    }
+    TDialogNameScope(const TDialogNameScope &) = delete;
+    TDialogNameScope &operator=(const TDialogNameScope &) = delete;
+
+private:
+    TOpenDialog &dialog_;
+    const QString &heldFile_;
+    int failuresBefore_;
+};
+
 } // namespace
 
 void TForm1::Open1Click(QObject * /*Sender*/)
@@ -305,8 +329,9 @@ void TForm1::Open1Click(QObject * /*Sender*/)
 
 void TForm1::OpenSaveGame(const QString &fileName)
 {
-    // As if chosen in the dialog: the dialog comes up on it next time, and
-    // once it is read, Save writes into it.
+    // As if chosen in the dialog: once it is read, Save writes into it and
+    // the dialog comes up on it next time.
+    TDialogNameScope dialogName(*OpenDialog1, PartyFileName);
     OpenDialog1->FileName = QFileInfo(fileName).absoluteFilePath();
     TSaveStreamScope stream(SaveStream, OpenDialog1->FileName, TFileMode::OpenRead);
     ProcessSaveGame();
@@ -314,7 +339,7 @@ void TForm1::OpenSaveGame(const QString &fileName)
 
 void TForm1::ProcessSaveGame()
 {
-    savegame::ReadParty(*SaveStream, Characters);
+    PartyBytes = savegame::ReadParty(*SaveStream, Characters);
     // From here on the records are this file's, and Save writes into it;
     // a failed Open leaves them, and Save, with the file they came from.
     PartyFileName = OpenDialog1->FileName;
@@ -329,10 +354,10 @@ void TForm1::Save1Click(QObject * /*Sender*/)
         return; // no party was read yet: there is nothing of a file's to save
     TSaveStreamScope stream(SaveStream, PartyFileName, TFileMode::OpenReadWrite);
     WriteSaveGame();
-    SaveStream->Close();
+    savegame::CloseSavedFile(*SaveStream);
 }
 
-void TForm1::WriteSaveGame() { savegame::SaveParty(*SaveStream, Characters); }
+void TForm1::WriteSaveGame() { savegame::SaveParty(*SaveStream, Characters, PartyBytes); }
 
 void TForm1::Restore1Click(QObject * /*Sender*/) { TabUpdate(); }
 

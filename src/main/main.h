@@ -3,6 +3,8 @@
 // The editor's one window: its components, the form binding that moves one
 // character between the controls and Characters, and the event handlers.
 
+#include "savegame.h"
+
 #include <QMainWindow>
 
 #include <exception>
@@ -18,7 +20,6 @@ class QLineEdit;
 class QMenu;
 class QMenuBar;
 class TOpenDialog;
-class TStream;
 class TTabControl;
 
 class TForm1 : public QMainWindow {
@@ -184,6 +185,10 @@ public:
     // The file the records were last read from by an Open that succeeded:
     // the only file Save writes into. Empty until then.
     QString PartyFileName;
+    // The bytes of that file's party as read (or last saved): Save writes
+    // only while the file still holds them, so it never overwrites what
+    // another program has saved there since.
+    savegame::TPartyBytes PartyBytes;
 
 private:
     void CreateComponents();

@@ -40,6 +40,7 @@ public:
     int SyncToDevice() override { return inner_.SyncToDevice(); }
     std::int64_t SizeNow() override { return inner_.SizeNow(); }
     void DropCache(std::int64_t offset, std::int64_t length) override { inner_.DropCache(offset, length); }
+    bool StillHeld() override { return inner_.StillHeld(); }
 
 private:
     TStream &inner_;
@@ -147,7 +148,13 @@ public:
         return EIO;
     }
 
+    bool StillHeld() override { return held && ForwardingStream::StillHeld(); }
+
     bool Fired() const { return fired_; }
+
+    // Set to false (from beforeRequest, say) for a file the system no
+    // longer keeps to us: another program was let in.
+    bool held = true;
 
     std::function<void(int)> beforeRequest;
     // Refuses every request from failAt on, not only that one: a device

@@ -25,6 +25,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <cstdio>
 #include <sys/stat.h>
 
 namespace {
@@ -57,7 +58,8 @@ private slots:
     void failedOpenKeepsWindowAndRecords();
     void saveAddressesTheFileThePartyCameFrom_data();
     void saveAddressesTheFileThePartyCameFrom();
-    void saveIntoAFileCutShortIsRefused();
+    void saveRefusesAFileChangedSinceItWasOpened_data();
+    void saveRefusesAFileChangedSinceItWasOpened();
     void fileGivenAtStartIsOpenedAsIfChosen();
     void fileGivenAtStartThatFailsShowsTheBox();
     void fileIsClosedBeforeTheErrorBoxShows();
@@ -251,7 +253,8 @@ void TestCommands::failedOpenKeepsWindowAndRecords()
     QVERIFY(box.text.contains(shortFile));
     QCOMPARE(Characters, before);
     QCOMPARE(form_->Edit_Level->text(), shownLevel);
-    QCOMPARE(form_->OpenDialog1->FileName, shortFile); // the failed file is now current
+    // The dialog names the file the window holds, the one Save writes into.
+    QCOMPARE(form_->OpenDialog1->FileName, savePath());
 
     // Save still addresses the file the records came from.
     form_->Edit_Level->setText("44");
@@ -305,21 +308,101 @@ void TestCommands::saveAddressesTheFileThePartyCameFrom()
         QCOMPARE(readFile(savePath()), firstBytes);
 }
 
-// The save is refused before a byte is written: a changed value is stored
-// first, so a save that wrote anything would show.
-void TestCommands::saveIntoAFileCutShortIsRefused()
+namespace {
+
+// What another program does to the file between the window's Open and Save.
+enum TMeanwhile {
+    ReplacedByAnotherParty, // a copy of another savegame renamed over it
+    OneFieldRewritten,      // written in place: Character3's experience
+    CutShort,
+    ReplacedBySameParty, // a copy whose party bytes are all the same
+    SavedBefore,         // not another program: the window's own first Save
+};
+
+} // namespace
+
+void TestCommands::saveRefusesAFileChangedSinceItWasOpened_data()
 {
+    QTest::addColumn<int>("meanwhile");
+    QTest::addColumn<QString>("detail"); // empty: the save goes ahead
+    QTest::newRow("replaced by a renamed copy with another party")
+        << int(ReplacedByAnotherParty) << "Character1's ";
+    QTest::newRow("rewritten in place with one changed field")
+        << int(OneFieldRewritten) << "Character3's Experience at byte %1 was %2 when the file was opened and is %3 now";
+    QTest::newRow("cut short") << int(CutShort) << "it now ends at byte 121088, before Character2's";
+    QTest::newRow("replaced by a copy with an identical party") << int(ReplacedBySameParty) << QString();
+    QTest::newRow("saved twice in a row") << int(SavedBefore) << QString();
+}
+
+// A player who keeps the editor open while the game saves into the same
+// slot must not lose the game's newer party to a Save of the older one.
+void TestCommands::saveRefusesAFileChangedSinceItWasOpened()
+{
+    QFETCH(int, meanwhile);
+    QFETCH(QString, detail);
     open(savePath());
+    form_->TabControl1->setCurrentIndex(1);
     form_->Edit_Level->setText("46");
     form_->Update1->trigger();
-    writeFile(savePath(), readFile(savePath()).left(120088 + 1000)); // the game cut it meanwhile
-    const QByteArray cut = readFile(savePath());
+    const TCharacterTable stored = Characters;
+
+    QByteArray image = readFile(savePath());
+    const std::int64_t experience = savegame::BlockOffsets(party_)[2] + 65 + 4;
+    const QString replacement = dir_->filePath("copy.hdr");
+    switch (meanwhile) {
+    case ReplacedByAnotherParty:
+        image = toQByteArray(savegame::BuildSaveImage(savegame::MakeSampleParty(Seed + 5), Seed + 5));
+        break;
+    case OneFieldRewritten: {
+        QFile file(savePath());
+        QVERIFY(file.open(QIODevice::ReadWrite)); // in place: no truncation, same inode
+        QVERIFY(file.seek(experience));
+        const std::uint32_t now = party_.table[2].Experience + 1000;
+        QCOMPARE(file.write(reinterpret_cast<const char *>(&now), 4), 4);
+        file.close();
+        detail = detail.arg(experience).arg(party_.table[2].Experience).arg(now);
+        image = readFile(savePath());
+        break;
+    }
+    case CutShort:
+        image = image.left(120088 + 1000);
+        break;
+    case ReplacedBySameParty: // the bytes outside the party differ
+        image[20] = char(image[20] ^ 0x55);
+        image[image.size() - 1] = char(image[image.size() - 1] ^ 0x55);
+        break;
+    case SavedBefore:
+        form_->Save1->trigger();
+        image = readFile(savePath());
+        break;
+    }
+    if (meanwhile != OneFieldRewritten && meanwhile != SavedBefore) {
+        QVERIFY(writeFile(replacement, image));
+        QCOMPARE(::rename(QFile::encodeName(replacement).constData(), QFile::encodeName(savePath()).constData()), 0);
+    }
+
+    form_->Edit_Level->setText("47");
+    form_->Update1->trigger();
     TErrorBoxWatch box;
     form_->Save1->trigger();
+    if (detail.isEmpty()) {
+        QCOMPARE(box.count, 0);
+        QCOMPARE(readParty(savePath())[1].Level, 47u);
+        const QByteArray saved = readFile(savePath());
+        QCOMPARE(saved.left(savegame::PartyOffset), image.left(savegame::PartyOffset));
+        return;
+    }
     QCOMPARE(box.count, 1);
-    QCOMPARE(box.text, "The file " + savePath() + " is not a complete savegame.");
-    QVERIFY2(box.detail.contains("the file has 121088 bytes"), qPrintable(box.detail));
-    QCOMPARE(readFile(savePath()), cut);
+    QCOMPARE(box.text, "The file " + savePath() + " changed since it was opened.");
+    QVERIFY2(box.detail.contains(detail), qPrintable(box.detail));
+    QVERIFY2(box.detail.contains("open it again to edit what it holds now; nothing was written"),
+             qPrintable(box.detail));
+    QCOMPARE(readFile(savePath()), image);
+    // The window keeps what the player stored, and Open is still there.
+    TCharacterTable expected = stored;
+    expected[1].Level = 47;
+    QCOMPARE(Characters, expected);
+    QCOMPARE(form_->Edit_Level->text(), "47");
 }
 
 // `mm9edit FILE`: start-up opens FILE through the same path as the dialog,

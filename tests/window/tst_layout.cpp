@@ -175,10 +175,10 @@ Edit_Speed                | edit box                     | (empty)              
 Edit_Luck                 | edit box                     | (empty)                  | 104 | 160 |  57 |  21 | 11 | 11
 )";
 
-const QStringList RankNames = {"Normal", "Expert", "Master", "GM", "N/A"};
-const QStringList ClassNames = {"Fighter", "Mercenary", "Crusader", "Assassin", "Gladiator",
-                                "Ranger", "Palladin", "Initiate", "Scholar", "Healer",
-                                "Mage", "Lich", "Priest", "Druid"};
+const QStringList ReferenceRankNames = {"Normal", "Expert", "Master", "GM", "N/A"};
+const QStringList ReferenceClassNames = {"Fighter", "Mercenary", "Crusader", "Assassin", "Gladiator",
+                                         "Ranger", "Palladin", "Initiate", "Scholar", "Healer",
+                                         "Mage", "Lich", "Priest", "Druid"};
 
 // The components that have no place in the window.
 const QStringList Unplaced = {"MainMenu1", "File1", "Open1", "Save1", "Quit1",
@@ -428,7 +428,7 @@ void TestLayout::everyComponentMatchesTheReference()
         QVERIFY(box);
         QVERIFY(box->isEditable());
         QCOMPARE(box->currentText(), texts.value(0));
-        QCOMPARE(ComboItems(box), kind.contains("class list") ? ClassNames : RankNames);
+        QCOMPARE(ComboItems(box), kind.contains("class list") ? ReferenceClassNames : ReferenceRankNames);
     } else if (kind == "check box") {
         auto *box = qobject_cast<QCheckBox *>(widget);
         QVERIFY(box);
@@ -460,7 +460,7 @@ void TestLayout::itemLists()
     for (QComboBox *box : form->findChildren<QComboBox *>()) {
         if (box == classBox)
             continue;
-        QCOMPARE(ComboItems(box), RankNames);
+        QCOMPARE(ComboItems(box), ReferenceRankNames);
         QCOMPARE(box->insertPolicy(), QComboBox::NoInsert);
         QCOMPARE(box->maxVisibleItems(), 8);
         ++rankLists;

@@ -292,15 +292,19 @@ int runApply(const TCommand &command)
     // so nobody can change it between the two walks.
     TFileStream stream(savePath, TFileMode::OpenReadWrite);
     TCharacterTable table;
-    savegame::ReadParty(stream, table);
+    savegame::TPartyBytes asRead = savegame::ReadParty(stream, table);
     const TCharacterTable before = table;
     try {
         partyjson::ApplyEdits(edits, table); // the ranges, now that the current values are known
     } catch (const partyjson::EEditError &error) {
         throw fromEdits(error);
     }
-    savegame::SaveParty(stream, table);
-    stream.Close();
+    savegame::SaveParty(stream, table, asRead);
+    try {
+        savegame::CloseSavedFile(stream);
+    } catch (const ESavedButNotClosed &note) {
+        printError(MessageWithCause(note));
+    }
 
     const QStringList changes = partyjson::DescribeChanges(before, table);
     const std::string report = changes.isEmpty()
