@@ -389,6 +389,15 @@ void TestMm9Party::applyRefusesBadEditsAndLeavesTheFile_data()
     QTest::newRow("bad JSON") << QByteArray("{\"characters\": [\n  {\"Level\": 1}") << "edits.json: line 2, column 15";
     QTest::newRow("name") << QByteArray(R"({"characters": [{"Name": "Zed"}]})") << "Name cannot be changed";
     QTest::newRow("missing edits file") << QByteArray() << "cannot read edits";
+    QTest::newRow("a key twice in a character")
+        << QByteArray(R"({"characters": [{"Level": 5, "Le\u0076el": 6}]})")
+        << R"(characters[0]: the key "Level" appears twice)";
+    QTest::newRow("the characters twice")
+        << QByteArray(R"({"characters": [{"Level": 5}], "characters": []})")
+        << R"(the top level: the key "characters" appears twice)";
+    QTest::newRow("a number beyond 2^53, as typed")
+        << QByteArray(R"({"characters": [{}, {"Stats": [1, 2, 3, 4, 5, 9007199254740993]}]})")
+        << "characters[1].Stats[5]: 9007199254740993 is out of range";
 }
 
 void TestMm9Party::applyRefusesBadEditsAndLeavesTheFile()

@@ -3,15 +3,18 @@
 
 #include "cp1252.h"
 
+#include <QHash>
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QJsonParseError>
 #include <QJsonValue>
 #include <QLocale>
+#include <QSet>
 
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <string_view>
 #include <tuple>
@@ -117,9 +120,14 @@ QString shortest(double number)
     fail(QStringLiteral("%1: %2 is out of range (0 to %3)").arg(path, number).arg(maximum));
 }
 
+// Numbers as the edits spell them, by path ("characters[0].Level").
+using TTypedNumbers = QHash<QString, QString>;
+
 // Any value a record can hold; the field's own range (maximum, named in the
-// messages) is checked against the record later.
-std::uint32_t wholeNumber(const QJsonValue &value, const QString &path, std::uint32_t maximum)
+// messages) is checked against the record later. A number refused here is
+// echoed as it was typed: as a double, 9007199254740993 would read ...992.
+std::uint32_t wholeNumber(const QJsonValue &value, const QString &path, std::uint32_t maximum,
+                          const TTypedNumbers &typed)
 {
     if (!value.isDouble())
         fail(QStringLiteral("%1: expected a whole number from 0 to %2, found %3")
@@ -127,10 +135,11 @@ std::uint32_t wholeNumber(const QJsonValue &value, const QString &path, std::uin
                  .arg(maximum)
                  .arg(describe(value)));
     const double number = value.toDouble();
+    const QString asTyped = typed.value(path, shortest(number));
     if (number != std::floor(number))
-        fail(QStringLiteral("%1: %2 is not a whole number").arg(path, shortest(number)));
+        fail(QStringLiteral("%1: %2 is not a whole number").arg(path, asTyped));
     if (number < 0 || number > double(std::numeric_limits<std::uint32_t>::max()))
-        outOfRange(path, shortest(number), maximum);
+        outOfRange(path, asTyped, maximum);
     return static_cast<std::uint32_t>(number);
 }
 
@@ -172,6 +181,117 @@ std::pair<qsizetype, qsizetype> lineAndColumn(const QByteArray &text, qsizetype 
     return {before.count('\n') + 1, QString::fromUtf8(before.mid(lineStart)).size() + 1};
 }
 
+// Qt's JSON parser keeps the last of two equal keys without a word and holds
+// every number as a double. One pass over the text, once Qt has found it
+// well formed, refuses a key that appears twice in one object (which of the
+// two was meant cannot be known) and keeps each number as it was typed, so
+// that a message can echo it exactly.
+class TJsonScan {
+public:
+    explicit TJsonScan(const QByteArray &text) : text_(text) {}
+
+    TTypedNumbers Run()
+    {
+        value(QString());
+        return numbers_;
+    }
+
+private:
+    char peek()
+    {
+        while (at_ < text_.size() && std::strchr(" \t\r\n", text_[at_]) != nullptr)
+            ++at_;
+        return at_ < text_.size() ? text_[at_] : '\0';
+    }
+
+    void value(const QString &path)
+    {
+        const char c = peek();
+        if (c == '{')
+            object(path);
+        else if (c == '[')
+            array(path);
+        else if (c == '"')
+            string();
+        else
+            scalar(path);
+    }
+
+    void object(const QString &path)
+    {
+        ++at_; // {
+        QSet<QString> seen;
+        while (peek() != '}') {
+            const QString key = string();
+            if (seen.contains(key))
+                fail(QStringLiteral("%1: the key \"%2\" appears twice; each key may appear once in an object")
+                         .arg(path.isEmpty() ? QStringLiteral("the top level") : path, Excerpt(key)));
+            seen.insert(key);
+            peek();
+            ++at_; // :
+            value(path.isEmpty() ? key : path + QLatin1Char('.') + key);
+            if (peek() == ',')
+                ++at_;
+        }
+        ++at_;
+    }
+
+    void array(const QString &path)
+    {
+        ++at_; // [
+        for (std::size_t i = 0; peek() != ']'; ++i) {
+            value(elementPath(path, i));
+            if (peek() == ',')
+                ++at_;
+        }
+        ++at_;
+    }
+
+    // A number, true, false or null: everything up to the next delimiter.
+    void scalar(const QString &path)
+    {
+        const qsizetype start = at_;
+        while (at_ < text_.size() && std::strchr(",]} \t\r\n", text_[at_]) == nullptr)
+            ++at_;
+        numbers_.insert(path, QString::fromLatin1(text_.mid(start, at_ - start)));
+    }
+
+    QString string()
+    {
+        peek();
+        ++at_; // "
+        QString decoded;
+        qsizetype plain = at_;
+        const auto flush = [&] { decoded += QString::fromUtf8(text_.mid(plain, at_ - plain)); };
+        while (text_[at_] != '"') {
+            if (text_[at_] != '\\') {
+                ++at_;
+                continue;
+            }
+            flush();
+            const char escaped = text_[at_ + 1];
+            at_ += 2;
+            if (escaped == 'u') {
+                decoded += QChar(text_.mid(at_, 4).toUShort(nullptr, 16));
+                at_ += 4;
+            } else {
+                const char *from = "bfnrt";
+                const char *to = "\b\f\n\r\t";
+                const char *found = std::strchr(from, escaped);
+                decoded += QLatin1Char(found ? to[found - from] : escaped); // \" \\ \/
+            }
+            plain = at_;
+        }
+        flush();
+        ++at_;
+        return decoded;
+    }
+
+    const QByteArray &text_;
+    qsizetype at_ = 0;
+    TTypedNumbers numbers_;
+};
+
 QJsonDocument parseDocument(const QByteArray &json)
 {
     QJsonParseError error{};
@@ -183,11 +303,12 @@ QJsonDocument parseDocument(const QByteArray &json)
     return document;
 }
 
-void parseField(const QJsonValue &value, const QString &path, TFieldEdit edit, TPartyEdits &edits)
+void parseField(const QJsonValue &value, const QString &path, TFieldEdit edit, TPartyEdits &edits,
+                const TTypedNumbers &typed)
 {
     const TFieldInfo &field = Fields[edit.field];
     if (field.length == 0) {
-        edit.values.push_back(wholeNumber(value, path, field.maximum));
+        edit.values.push_back(wholeNumber(value, path, field.maximum, typed));
     } else {
         if (!value.isArray())
             fail(QStringLiteral("%1: expected an array of %2 whole numbers, found %3")
@@ -198,12 +319,14 @@ void parseField(const QJsonValue &value, const QString &path, TFieldEdit edit, T
         if (static_cast<std::size_t>(array.size()) != field.length)
             fail(QStringLiteral("%1: expected %2 values, found %3").arg(path).arg(field.length).arg(array.size()));
         for (std::size_t i = 0; i < field.length; ++i)
-            edit.values.push_back(wholeNumber(array[static_cast<qsizetype>(i)], elementPath(path, i), field.maximum));
+            edit.values.push_back(
+                wholeNumber(array[static_cast<qsizetype>(i)], elementPath(path, i), field.maximum, typed));
     }
     edits.push_back(std::move(edit));
 }
 
-void parseCharacter(const QJsonObject &object, std::size_t position, std::size_t character, TPartyEdits &edits)
+void parseCharacter(const QJsonObject &object, std::size_t position, std::size_t character, TPartyEdits &edits,
+                    const TTypedNumbers &typed)
 {
     const QString path = characterPath(qsizetype(position));
     for (auto it = object.begin(); it != object.end(); ++it) {
@@ -221,7 +344,7 @@ void parseCharacter(const QJsonObject &object, std::size_t position, std::size_t
         if (field->refusal)
             refuse(fieldPath, field->refusal);
         parseField(it.value(), fieldPath,
-                   {character, position, static_cast<std::size_t>(field - Fields.begin()), {}}, edits);
+                   {character, position, static_cast<std::size_t>(field - Fields.begin()), {}}, edits, typed);
     }
 }
 
@@ -257,6 +380,7 @@ QJsonDocument PartyToJson(const TCharacterTable &table, TDumpKeys keys)
 TPartyEdits ParseEdits(const QByteArray &json)
 {
     const QJsonDocument document = parseDocument(json);
+    const TTypedNumbers typed = TJsonScan(json).Run();
     const QString shape = QStringLiteral("{\"characters\": [{...}, ...]}");
     if (!document.isObject())
         fail(QStringLiteral("the edits must be a JSON object of the form %1").arg(shape));
@@ -285,7 +409,7 @@ TPartyEdits ParseEdits(const QByteArray &json)
         std::size_t character = static_cast<std::size_t>(position);
         if (object.contains(QLatin1String(IndexKey))) {
             const QString indexPath = path + QLatin1String(".index");
-            character = wholeNumber(object.value(QLatin1String(IndexKey)), indexPath, CharacterCount - 1);
+            character = wholeNumber(object.value(QLatin1String(IndexKey)), indexPath, CharacterCount - 1, typed);
             if (character >= CharacterCount)
                 outOfRange(indexPath, QString::number(character), CharacterCount - 1);
         }
@@ -296,7 +420,7 @@ TPartyEdits ParseEdits(const QByteArray &json)
                      .arg(character)
                      .arg(characterPath(editedBy[character])));
         editedBy[character] = position;
-        parseCharacter(object, static_cast<std::size_t>(position), character, edits);
+        parseCharacter(object, static_cast<std::size_t>(position), character, edits, typed);
     }
     return edits;
 }
