@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "failures.h"
+#include "filelock.h"
 #include "filestream.h"
 #include "otherprocess.h"
 #include "savefixture.h"
@@ -29,6 +30,8 @@ private slots:
     void nonRegularFilesAreRefused();
     void failuresNameTheirCause_data();
     void failuresNameTheirCause();
+    void lockAndLeaseAnswersMeanWhatTheySay_data();
+    void lockAndLeaseAnswersMeanWhatTheySay();
 
 private:
     std::string path() const { return dir_->filePath("file.hdr").toStdString(); }
@@ -217,6 +220,41 @@ void TestFileStream::failuresNameTheirCause()
         QCOMPARE(QString::fromStdString(MessageWithCause(failure)),
                  message + " " + QString::fromStdString(target) + ": " + cause);
     }
+}
+
+Q_DECLARE_METATYPE(TExclusiveResult)
+
+void TestFileStream::lockAndLeaseAnswersMeanWhatTheySay_data()
+{
+    QTest::addColumn<int>("lockError");
+    QTest::addColumn<int>("leaseError");
+    QTest::addColumn<TExclusiveResult>("result");
+    QTest::addColumn<int>("error");
+    QTest::newRow("both granted") << 0 << 0 << TExclusiveResult::Lease << 0;
+    QTest::newRow("lock would block: another editor") << EWOULDBLOCK << 0 << TExclusiveResult::InUse << 0;
+    QTest::newRow("lock: I/O error") << EIO << 0 << TExclusiveResult::Failed << EIO;
+    QTest::newRow("lock: no locks left") << ENOLCK << 0 << TExclusiveResult::Failed << ENOLCK;
+    QTest::newRow("lease: another descriptor open") << 0 << EAGAIN << TExclusiveResult::InUse << 0;
+    QTest::newRow("lease: busy") << 0 << EBUSY << TExclusiveResult::InUse << 0;
+    QTest::newRow("lease: not the owner") << 0 << EACCES << TExclusiveResult::LockOnly << 0;
+    QTest::newRow("lease: not supported here") << 0 << EINVAL << TExclusiveResult::LockOnly << 0;
+    QTest::newRow("lease: I/O error") << 0 << EIO << TExclusiveResult::Failed << EIO;
+    QTest::newRow("lease: out of memory") << 0 << ENOMEM << TExclusiveResult::Failed << ENOMEM;
+}
+
+// Only a lock that would block, or a lease that another descriptor stands
+// in the way of, means another program has the file. Anything else is the
+// system's own trouble and is named as such; a lease that merely cannot be
+// had here leaves the lock alone to keep other editors out.
+void TestFileStream::lockAndLeaseAnswersMeanWhatTheySay()
+{
+    QFETCH(int, lockError);
+    QFETCH(int, leaseError);
+    QFETCH(TExclusiveResult, result);
+    QFETCH(int, error);
+    const TExclusive judged = JudgeExclusive(lockError, leaseError);
+    QCOMPARE(judged.result, result);
+    QCOMPARE(judged.error, error);
 }
 
 QTEST_GUILESS_MAIN(TestFileStream)

@@ -7,10 +7,12 @@
 #include "savegame.h"
 #include "streamdoubles.h"
 
+#include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <cerrno>
 #include <csignal>
 #include <sys/resource.h>
 
@@ -66,6 +68,13 @@ private slots:
     void fileChangedDuringTheSaveIsRestored_data();
     void fileChangedDuringTheSaveIsRestored();
     void failedRestoreNamesThePartialRange();
+
+    void keptBytesFollowTheSave();
+    void saveStopsOnceAnotherProgramGetsIn_data();
+    void saveStopsOnceAnotherProgramGetsIn();
+    void rollbackLeavesWhatAnotherProgramWrote();
+    void realLeaseBreakStopsTheSave();
+    void failedCloseAfterAVerifiedSaveIsANote();
 
 private:
     static void addLayoutCountRows();
@@ -674,6 +683,163 @@ void TestSaveGame::failedRestoreNamesThePartialRange()
                                   .arg(lastTried.offset + lastTried.length - 1);
         QVERIFY2(cause.contains(range), qPrintable(cause));
     }
+}
+
+// What Save compares the file with next time is what it has just saved:
+// Save, then Save again, works, and the kept bytes are what a fresh read
+// would find.
+void TestSaveGame::keptBytesFollowTheSave()
+{
+    const Bytes original = sampleImage(66);
+    TMemoryStream memory(original);
+    TCharacterTable table;
+    savegame::TPartyBytes kept = savegame::ReadParty(memory, table);
+    for (std::uint32_t level : {70u, 71u}) {
+        table[1].Level = level;
+        savegame::SaveParty(memory, table, kept);
+        TCharacterTable again;
+        QCOMPARE(kept, savegame::ReadParty(memory, again));
+        QCOMPARE(again[1].Level, level);
+    }
+}
+
+void TestSaveGame::saveStopsOnceAnotherProgramGetsIn_data()
+{
+    QTest::addColumn<bool>("afterTheWrites");
+    QTest::newRow("let in before the first write") << false;
+    QTest::newRow("let in during the writes") << true;
+}
+
+// The system let another program in (a lease broken after the break time):
+// from then on nothing the save writes is safe from it.
+void TestSaveGame::saveStopsOnceAnotherProgramGetsIn()
+{
+    QFETCH(bool, afterTheWrites);
+    const Bytes original = sampleImage(67);
+    TCharacterTable table = readFrom(original);
+    EditEveryField(table, 67);
+    const auto requests = cleanRequests(original, table);
+    const int firstWrite = firstRequestOf(requests, TAccess::Write);
+    const int letInAt = afterTheWrites ? firstWrite + 1 : firstWrite - 1;
+
+    TMemoryStream memory(original);
+    FaultyStream faulty(memory, 0, TFault::Error);
+    RecordingStream stream(faulty);
+    faulty.beforeRequest = [&](int n) {
+        if (n == letInAt)
+            faulty.held = false;
+    };
+    try {
+        savegame::SaveParty(stream, table);
+        QFAIL("the save went on in a file another program may write");
+    } catch (const EWriteError &failure) {
+        const QString cause = QString::fromStdString(failure.Cause());
+        QVERIFY2(cause.startsWith("another program opened the file during the save; "), qPrintable(cause));
+        QVERIFY2(cause.endsWith(afterTheWrites ? "the file was restored to what it held before the save"
+                                               : "nothing was written"),
+                 qPrintable(cause));
+    }
+    QCOMPARE(memory.Bytes(), original);
+    if (!afterTheWrites)
+        QVERIFY(stream.of(TAccess::Write).empty());
+}
+
+// Rollback puts back only bytes that still hold what the save wrote. A run
+// that another program wrote over meanwhile is that program's now: it stays
+// and the cause names it.
+void TestSaveGame::rollbackLeavesWhatAnotherProgramWrote()
+{
+    const Bytes original = sampleImage(68);
+    TCharacterTable table = readFrom(original);
+    EditEveryField(table, 68);
+    const auto requests = cleanRequests(original, table);
+    const int firstWrite = firstRequestOf(requests, TAccess::Write);
+    const TAccess &firstRun = requests[std::size_t(firstWrite - 1)];
+    const int sync = firstRequestOf(requests, TAccess::Sync);
+
+    TMemoryStream memory(original);
+    Bytes expected = original;
+    for (std::int64_t i = 0; i < firstRun.length; ++i)
+        expected[std::size_t(firstRun.offset + i)] = 0xA5;
+    FaultyStream stream(memory, sync, TFault::Error, EIO);
+    stream.beforeRequest = [&](int n) {
+        if (n == sync) // the other program writes, and then the flush fails
+            for (std::int64_t i = 0; i < firstRun.length; ++i)
+                memory.Bytes()[std::size_t(firstRun.offset + i)] = 0xA5;
+    };
+    try {
+        savegame::SaveParty(stream, table);
+        QFAIL("a failed flush went unreported");
+    } catch (const EWriteError &failure) {
+        const QString cause = QString::fromStdString(failure.Cause());
+        const QString named = QString("except where another program wrote during the save: bytes %1 to %2 "
+                                      "(Character1's Name) holds what that program wrote and was left as it is")
+                                  .arg(firstRun.offset)
+                                  .arg(firstRun.offset + firstRun.length - 1);
+        QVERIFY2(cause.contains(named), qPrintable(cause));
+    }
+    QCOMPARE(memory.Bytes(), expected);
+}
+
+// The kernel's own lease break: another process asks to open the file while
+// the save holds it. The save notices before it writes and gives way.
+void TestSaveGame::realLeaseBreakStopsTheSave()
+{
+    writeSample(savegame::MakeSampleParty(69), 69);
+    TCharacterTable table = read();
+    table[0].Level += 1;
+    TFileStream file(path(), TFileMode::OpenReadWrite);
+    if (!file.HasLease())
+        QSKIP("no lease on this file system: only other editors are kept out");
+    QProcess opener;
+    opener.start("sh", {"-c", "exec 3<\"$0\"; echo opened", QString::fromStdString(path())});
+    QVERIFY(opener.waitForStarted());
+    QTRY_VERIFY_WITH_TIMEOUT(!file.StillHeld(), 20000); // the opener waits in open()
+    try {
+        savegame::SaveParty(file, table);
+        QFAIL("the save went on while another program was let in");
+    } catch (const EWriteError &failure) {
+        QCOMPARE(QString::fromStdString(failure.Cause()),
+                 "another program opened the file during the save; nothing was written");
+    }
+    file.Close();
+    QVERIFY(opener.waitForFinished(20000)); // let go of, the file is the opener's
+    QCOMPARE(opener.readAllStandardOutput(), "opened\n");
+    QCOMPARE(readBytes(path()), image_);
+}
+
+namespace {
+
+class TCloseRefusingStream : public ForwardingStream {
+public:
+    using ForwardingStream::ForwardingStream;
+    void Close() override { throw EWriteError("Cannot close file " + FileName(), SystemErrorText(EIO)); }
+};
+
+} // namespace
+
+// The save was written, flushed and read back; only the close failed. That
+// is said as what it is, not as a failed save.
+void TestSaveGame::failedCloseAfterAVerifiedSaveIsANote()
+{
+    const Bytes original = sampleImage(70);
+    TMemoryStream memory(original);
+    TCloseRefusingStream stream(memory);
+    TCharacterTable table;
+    savegame::TPartyBytes kept = savegame::ReadParty(stream, table);
+    table[3].Level += 1;
+    const TCharacterTable edited = table;
+    savegame::SaveParty(stream, table, kept);
+    try {
+        savegame::CloseSavedFile(stream);
+        QFAIL("a refused close went unsaid");
+    } catch (const ESavedButNotClosed &note) {
+        QCOMPARE(QString::fromStdString(MessageWithCause(note)),
+                 "The party was saved into memory.hdr: it was written, flushed and read back before closing "
+                 "the file failed: " +
+                     QString::fromStdString(SystemErrorText(EIO)));
+    }
+    QCOMPARE(readFrom(memory.Bytes()), edited);
 }
 
 QTEST_GUILESS_MAIN(TestSaveGame)
