@@ -31,6 +31,8 @@ cmake -S . -B "$build" "${options[@]}"
 cmake --build "$build" -j"$(nproc)"
 step "tests"
 (cd "$build" && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j"$(nproc)")
+step "tests as a normal user"
+scripts/ctest-as-user.sh "$build"
 
 if [[ $build == build ]]; then
   step "package"

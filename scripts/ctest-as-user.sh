@@ -1,0 +1,36 @@
+#!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
+# Runs a build's tests again as an unprivileged user, so that nothing passes
+# only because root skips the permission checks (a file without write bits,
+# say).  scripts/ctest-as-user.sh BUILD_DIR [USER]
+# Needs root; as a normal user the tests have just run that way already.
+set -euo pipefail
+build=$(realpath "$1")
+user=${2:-nobody}
+if [[ $(id -u) -ne 0 ]]; then
+  echo "Running as $(id -un) already: no second run as another user."
+  exit 0
+fi
+group=$(id -gn "$user")
+as_user() { setpriv --reuid="$user" --regid="$group" --clear-groups "$@"; }
+
+# The user must reach the build tree: let it through any folder on the way
+# that keeps others out (search only, no listing).
+dir=$build
+while [[ $dir != / ]]; do
+  if ! as_user test -x "$dir"; then
+    echo "Letting $user through $dir (chmod o+x) to reach the build tree."
+    chmod o+x "$dir"
+  fi
+  dir=$(dirname "$dir")
+done
+
+home=$(mktemp -d)
+trap 'rm -rf "$home"' EXIT
+chown "$user:$group" "$home"
+# CTest writes its logs under Testing/.
+mkdir -p "$build/Testing/Temporary"
+chown -R "$user:$group" "$build/Testing"
+cd "$build"
+HOME=$home TMPDIR=$home XDG_RUNTIME_DIR=$home QT_QPA_PLATFORM=offscreen \
+  as_user ctest --output-on-failure -j"$(nproc)"
