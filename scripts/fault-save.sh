@@ -12,6 +12,8 @@
 #             SIGKILL at a random moment: how many files are old, new, mixed
 #   syscalls  system calls on the savegame of one Open (dump) and of saves
 #             that change nothing, one field, every field
+#   burst     how long an all-fields save takes from its first pwrite64 to
+#             its last, over 20 traced saves (strace -ttt -T --seccomp-bpf)
 # Needs strace and python3. Builds nothing: pass the mm9party to measure.
 set -euo pipefail
 party=$(realpath "${1:-build/tools/mm9party}")
@@ -49,13 +51,13 @@ done
 # Which calls of one kind, counted over the whole process as strace's
 # injection counts them (the loader reads libraries with pread64 too), fall
 # on t.hdr in a clean traced save: their numbers, one a line.
-calls_on_savegame() { # syscall edit
+calls_on_savegame() { # syscall edit [pattern the call's line must hold]
   cp orig.hdr t.hdr
   strace -qq -y -e trace="$1" -o trace.txt "$party" apply t.hdr "$2.json" >/dev/null 2>&1
-  grep -n "^$1(" trace.txt | grep -n "t.hdr>" | cut -d: -f2 || true
+  grep -n "^$1(" trace.txt | grep -n "t.hdr>" | grep -e "${3:-}" | cut -d: -f2 || true
 }
 
-# One injected save: prints "N  status  restored".
+# One injected save: prints "N  status  restored  message".
 inject() { # label syscall fault edit
   cp orig.hdr t.hdr
   local status=0
@@ -64,7 +66,7 @@ inject() { # label syscall fault edit
   local restored=no
   cmp -s t.hdr orig.hdr && restored=yes
   [[ $status == 0 ]] && cmp -s t.hdr "new-$4.hdr" && restored="saved in full"
-  printf '%-28s %6s  %s\n' "$1" "$status" "$restored"
+  printf '%-28s %6s  %-13s %s\n' "$1" "$status" "$restored" "$(head -c 150 err.txt | head -n 1)"
   [[ $restored == no ]] && sed 's/^/    /' err.txt
   return 0
 }
@@ -75,7 +77,7 @@ faults() {
   mapfile -t reads < <(calls_on_savegame pread64 all)
   echo "An all-fields save: ${#writes[@]} pwrite64 and ${#reads[@]} pread64 on the savegame" \
     "(numbers below count the process's calls, as strace does)."
-  printf '%-28s %6s  %s\n' "injected" "exit" "file restored"
+  printf '%-28s %6s  %-13s %s\n' "injected" "exit" "file restored" "message"
   for n in "${writes[@]}"; do inject "pwrite64 #$n EIO" pwrite64 "error=EIO:when=$n" all; done
   for n in "${writes[@]}"; do inject "pwrite64 #$n short (1)" pwrite64 "retval=1:when=$n" all; done
   inject "fsync EIO" fsync "error=EIO:when=1" all
@@ -87,6 +89,30 @@ faults() {
     inject "pread64 #${reads[$i]} EIO" pread64 "error=EIO:when=${reads[$i]}" all
   done
   inject "pwrite64 #1 EIO, one field" pwrite64 "error=EIO:when=1" one
+  # Locking and closing the savegame.
+  local flocks leases getleases closes
+  mapfile -t flocks < <(calls_on_savegame flock all LOCK_EX)
+  mapfile -t leases < <(calls_on_savegame fcntl all "F_SETLEASE, F_WRLCK")
+  mapfile -t getleases < <(calls_on_savegame fcntl all F_GETLEASE)
+  mapfile -t closes < <(calls_on_savegame close all)
+  inject "flock EIO" flock "error=EIO:when=${flocks[0]}" all
+  inject "flock EINTR (retried)" flock "error=EINTR:when=${flocks[0]}" all
+  inject "lease EIO" fcntl "error=EIO:when=${leases[0]}" all
+  inject "lease lost before the writes" fcntl "retval=2:when=${getleases[0]}" all
+  inject "lease lost after the writes" fcntl "retval=2:when=${getleases[1]}" all
+  inject "close EIO after the save" close "error=EIO:when=${closes[-1]}" all
+}
+
+# The span from the first to the last pwrite64 of an all-fields save, in
+# microseconds: the time in which a kill leaves some fields old, some new.
+burst() {
+  local spans=()
+  for ((i = 0; i < 20; i++)); do
+    cp orig.hdr t.hdr
+    strace -qq -ttt -T --seccomp-bpf -y -e trace=pwrite64 -o trace.txt "$party" apply t.hdr all.json >/dev/null
+    spans+=("$(grep -F 't.hdr>' trace.txt | awk 'NR == 1 {first = $1} {last = $1} END {printf "%d", (last - first) * 1e6}')")
+  done
+  printf '%s\n' "${spans[@]}" | sort -n | awk '{v[NR] = $1} END {printf "first to last pwrite64 of an all-fields save, 20 runs: min %d us, median %d us, max %d us\n", v[1], v[int((NR + 1) / 2)], v[NR]}'
 }
 
 classify_kills() { # edit count
@@ -136,6 +162,7 @@ case $what in
   faults) faults ;;
   kills) kill_saves ;;
   syscalls) syscalls ;;
-  all) syscalls; faults; kill_saves ;;
-  *) echo "usage: $0 [MM9PARTY] [faults|kills|syscalls|all] [KILLS]" >&2; exit 2 ;;
+  burst) burst ;;
+  all) syscalls; faults; burst; kill_saves ;;
+  *) echo "usage: $0 [MM9PARTY] [faults|kills|syscalls|burst|all] [KILLS]" >&2; exit 2 ;;
 esac

@@ -300,12 +300,11 @@ public:
         }
         std::string outcome = "the file was restored to what it held before the save";
         if (!leftAlone.empty()) {
-            outcome += ", except where another program wrote during the save: ";
+            outcome += ", except ";
             for (std::size_t i = 0; i < leftAlone.size(); ++i)
                 outcome += (i ? ", " : "") + leftAlone[i];
-            outcome += leftAlone.size() == 1 ? " holds" : " hold";
-            outcome += " what that program wrote and " + std::string(leftAlone.size() == 1 ? "was" : "were") +
-                       " left as it is";
+            outcome += leftAlone.size() == 1 ? ", which" : ", which all";
+            outcome += " another program changed during the save and which were left as it wrote them";
         }
         failure.AppendToCause(outcome);
     }
@@ -398,11 +397,12 @@ private:
     }
 
     // Writes back the bytes each write may have changed, where the file
-    // still holds what the save wrote there: a run that another program has
-    // written over since is its, and is left alone. Runs past where the file
-    // now ends are not written (a file cut short meanwhile is not
-    // lengthened). Flushes, and returns the runs left alone; throws the
-    // first failure it meets.
+    // still holds what the save left there: each byte either what the save
+    // wrote or, where the write did not reach, what was there before. A run
+    // that holds anything else was written over by another program since:
+    // it is that program's, and is left alone. Runs past where the file now
+    // ends are not written (a file cut short meanwhile is not lengthened).
+    // Flushes, and returns the runs left alone; throws the first failure.
     std::vector<std::string> restoreWrittenBytes()
     {
         std::vector<std::string> leftAlone;
@@ -413,7 +413,7 @@ private:
             if (length <= 0)
                 continue;
             const std::vector<std::uint8_t> found = readBack(run.offset, length);
-            if (!std::equal(found.begin(), found.end(), run.wanted.begin()) || std::int64_t(found.size()) != length) {
+            if (std::int64_t(found.size()) != length || !stillOurs(run, found)) {
                 leftAlone.push_back(run.Range());
                 continue;
             }
@@ -425,6 +425,14 @@ private:
         stream_.Flush();
         std::reverse(leftAlone.begin(), leftAlone.end());
         return leftAlone;
+    }
+
+    static bool stillOurs(const TWriteRun &run, const std::vector<std::uint8_t> &found)
+    {
+        for (std::size_t i = 0; i < found.size(); ++i)
+            if (found[i] != run.wanted[i] && found[i] != run.original[i])
+                return false;
+        return true;
     }
 
     std::string partialRange() const

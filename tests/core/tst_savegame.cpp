@@ -772,8 +772,9 @@ void TestSaveGame::rollbackLeavesWhatAnotherProgramWrote()
         QFAIL("a failed flush went unreported");
     } catch (const EWriteError &failure) {
         const QString cause = QString::fromStdString(failure.Cause());
-        const QString named = QString("except where another program wrote during the save: bytes %1 to %2 "
-                                      "(Character1's Name) holds what that program wrote and was left as it is")
+        const QString named = QString("the file was restored to what it held before the save, except bytes %1 "
+                                      "to %2 (Character1's Name), which another program changed during the save "
+                                      "and which were left as it wrote them")
                                   .arg(firstRun.offset)
                                   .arg(firstRun.offset + firstRun.length - 1);
         QVERIFY2(cause.contains(named), qPrintable(cause));
