@@ -13,7 +13,7 @@
 #   syscalls  system calls on the savegame of one Open (dump) and of saves
 #             that change nothing, one field, every field
 #   burst     how long an all-fields save takes from its first pwrite64 to
-#             its last, over 20 traced saves (strace -ttt -T --seccomp-bpf)
+#             its last, over 50 saves (a preloaded shim notes the times)
 # Needs strace and python3. Builds nothing: pass the mm9party to measure.
 set -euo pipefail
 party=$(realpath "${1:-build/tools/mm9party}")
@@ -105,14 +105,45 @@ faults() {
 
 # The span from the first to the last pwrite64 of an all-fields save, in
 # microseconds: the time in which a kill leaves some fields old, some new.
+# A tracer would stop the program at every call it watches and stretch the
+# span many times over, so a small preloaded shim notes the time of each
+# pwrite64 instead.
 burst() {
+  cat >shim.c <<'SHIM'
+#define _GNU_SOURCE
+#include <dlfcn.h>
+#include <stdio.h>
+#include <time.h>
+#include <unistd.h>
+static double first, last;
+ssize_t pwrite(int fd, const void *buf, size_t n, off_t off)
+{
+    static ssize_t (*real)(int, const void *, size_t, off_t);
+    if (!real)
+        real = (ssize_t(*)(int, const void *, size_t, off_t))dlsym(RTLD_NEXT, "pwrite");
+    struct timespec t;
+    clock_gettime(CLOCK_MONOTONIC, &t);
+    last = t.tv_sec * 1e6 + t.tv_nsec / 1e3;
+    if (!first)
+        first = last;
+    return real(fd, buf, n, off);
+}
+ssize_t pwrite64(int fd, const void *buf, size_t n, off_t off) { return pwrite(fd, buf, n, off); }
+__attribute__((destructor)) static void report(void)
+{
+    FILE *out = fopen("span.txt", "w");
+    fprintf(out, "%.0f\n", last - first);
+    fclose(out);
+}
+SHIM
+  cc -shared -fPIC -O2 -o shim.so shim.c -ldl
   local spans=()
-  for ((i = 0; i < 20; i++)); do
+  for ((i = 0; i < 50; i++)); do
     cp orig.hdr t.hdr
-    strace -qq -ttt -T --seccomp-bpf -y -e trace=pwrite64 -o trace.txt "$party" apply t.hdr all.json >/dev/null
-    spans+=("$(grep -F 't.hdr>' trace.txt | awk 'NR == 1 {first = $1} {last = $1} END {printf "%d", (last - first) * 1e6}')")
+    LD_PRELOAD=$PWD/shim.so "$party" apply t.hdr all.json >/dev/null
+    spans+=("$(cat span.txt)")
   done
-  printf '%s\n' "${spans[@]}" | sort -n | awk '{v[NR] = $1} END {printf "first to last pwrite64 of an all-fields save, 20 runs: min %d us, median %d us, max %d us\n", v[1], v[int((NR + 1) / 2)], v[NR]}'
+  printf '%s\n' "${spans[@]}" | sort -n | awk '{v[NR] = $1} END {printf "first to last pwrite64 of an all-fields save, %d runs: min %d us, median %d us, max %d us\n", NR, v[1], v[int((NR + 1) / 2)], v[NR]}'
 }
 
 classify_kills() { # edit count
