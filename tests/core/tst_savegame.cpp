@@ -530,13 +530,16 @@ void TestSaveGame::failedSaveIsRolledBackAtEveryRequest_data()
 {
     QTest::addColumn<TFault>("fault");
     QTest::addColumn<int>("error");
-    QTest::addColumn<QString>("outcome"); // "fails", "succeeds" or "either"
+    QTest::addColumn<QString>("outcome"); // "fails", "succeeds" or "garbled" (see below)
     QTest::newRow("refused: I/O error") << TFault::Error << EIO << "fails";
     QTest::newRow("cut short, then no space") << TFault::Short << ENOSPC << "fails";
     QTest::newRow("interrupted: retried") << TFault::Interrupted << EINTR << "succeeds";
-    // A garbled read before the writes only changes what the plan believes;
+    // A garbled read before the writes only changes what the plan believes:
     // the save then either writes the same result or finds the difference.
-    QTest::newRow("read gives other bytes") << TFault::Corrupt << 0 << "either";
+    // After the writes it must fail: a layout count that reads otherwise is
+    // a changed file, a read-back that does is a save not verified. Writes
+    // and the flush are not garbled, so there the save succeeds.
+    QTest::newRow("read gives other bytes") << TFault::Corrupt << 0 << "garbled";
 }
 
 void TestSaveGame::failedSaveIsRolledBackAtEveryRequest()
@@ -551,18 +554,26 @@ void TestSaveGame::failedSaveIsRolledBackAtEveryRequest()
     const auto requests = cleanRequests(original, edited);
     const int firstWrite = firstRequestOf(requests, TAccess::Write);
 
+    const int sync = firstRequestOf(requests, TAccess::Sync);
     for (int n = 1; n <= int(requests.size()); ++n) {
         const QByteArray where = "request " + QByteArray::number(n) + " of " +
                                  QByteArray::number(qsizetype(requests.size()));
+        QString expected = outcome;
+        if (outcome == "garbled")
+            expected = n < firstWrite                                       ? "either"
+                       : requests[std::size_t(n - 1)].kind == TAccess::Read ? "fails"
+                                                                            : "succeeds";
         TMemoryStream memory(original);
         FaultyStream stream(memory, n, fault, error);
         TCharacterTable table = edited;
         try {
             savegame::SaveParty(stream, table);
-            QVERIFY2(outcome != "fails", where + ": a failed request went unreported");
+            QVERIFY2(expected != "fails", where + ": a failed request went unreported");
             QVERIFY2(memory.Bytes() == saved, where + ": " + FirstDifference(memory.Bytes(), saved).c_str());
         } catch (const EFailure &failure) {
-            QVERIFY2(outcome != "succeeds", where + ": " + MessageWithCause(failure).c_str());
+            QVERIFY2(expected != "succeeds", where + ": " + MessageWithCause(failure).c_str());
+            if (outcome == "garbled" && n > sync)
+                QVERIFY2(QString(failure.what()).contains("could not be verified"), where + ": " + failure.what());
             QVERIFY2(memory.Bytes() == original, where + ": " + MessageWithCause(failure).c_str() + "; " +
                                                      FirstDifference(memory.Bytes(), original).c_str());
             QVERIFY2(table == edited, where); // the records are as they were
