@@ -523,6 +523,18 @@ void TestSaveGame::saveWritesOnlyWhatDiffers()
     QCOMPARE(int(stream.of(TAccess::Write).size()), writes);
     QCOMPARE(int(stream.of(TAccess::Sync).size()), syncs);
     QVERIFY(readFrom(memory.Bytes()) == edited);
+
+    // After the flush, every write is read back: the same ranges, in order.
+    const auto flushed = std::find_if(stream.accesses.begin(), stream.accesses.end(),
+                                      [](const TAccess &a) { return a.kind == TAccess::Sync; });
+    std::vector<TAccess> readBack(flushed == stream.accesses.end() ? flushed : flushed + 1, stream.accesses.end());
+    const std::vector<TAccess> written = stream.of(TAccess::Write);
+    QCOMPARE(readBack.size(), written.size());
+    for (std::size_t i = 0; i < written.size(); ++i) {
+        QCOMPARE(readBack[i].kind, TAccess::Read);
+        QCOMPARE(readBack[i].offset, written[i].offset);
+        QCOMPARE(readBack[i].length, written[i].length);
+    }
 }
 
 // One failing request of an all-fields save, at every position in turn.
