@@ -5,6 +5,8 @@
 
 #include <QTest>
 
+#include <iconv.h>
+
 class TestParty : public QObject {
     Q_OBJECT
 private slots:
@@ -86,24 +88,44 @@ void TestParty::indexPastThePartyIsRefused()
 
 // The 32 bytes where Windows-1252 differs from Latin-1, as the code page's
 // chart gives them; the five it leaves undefined stay their C1 control.
+namespace {
+
+// glibc's own Windows-1252 table, an outside reference for ours: the
+// character of one byte, or -1 for the five bytes it leaves undefined.
+int outsideDecoder(std::uint8_t byte)
+{
+    const iconv_t convert = iconv_open("UTF-32LE", "CP1252");
+    if (convert == iconv_t(-1))
+        return -2;
+    char in[1] = {char(byte)};
+    unsigned char out[4] = {};
+    char *from = in;
+    char *to = reinterpret_cast<char *>(out);
+    std::size_t inLeft = 1, outLeft = 4;
+    const bool done = iconv(convert, &from, &inLeft, &to, &outLeft) != std::size_t(-1);
+    iconv_close(convert);
+    return done ? int(out[0] | out[1] << 8 | out[2] << 16) : -1;
+}
+
+} // namespace
+
 void TestParty::windows1252Specials_data()
 {
     QTest::addColumn<int>("byte");
-    QTest::addColumn<int>("unicode");
-    const int chart[32] = {
-        0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, // 0x80
-        0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0x008D, 0x017D, 0x008F, // 0x88
-        0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014, // 0x90
-        0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178, // 0x98
-    };
-    for (int i = 0; i < 32; ++i)
-        QTest::addRow("0x%02X is U+%04X", 0x80 + i, chart[i]) << 0x80 + i << chart[i];
+    for (int byte = 0x80; byte <= 0x9F; ++byte)
+        QTest::addRow("0x%02X", byte) << byte;
+    QTest::newRow("0xA0, Latin-1 from here on") << 0xA0;
+    QTest::newRow("0xFF") << 0xFF;
 }
 
+// Where glibc leaves a byte undefined, the C1 control of the same number
+// keeps one character per byte, as Windows converts it.
 void TestParty::windows1252Specials()
 {
     QFETCH(int, byte);
-    QFETCH(int, unicode);
+    const int outside = outsideDecoder(std::uint8_t(byte));
+    QVERIFY2(outside != -2, "no CP1252 converter in iconv");
+    const int unicode = outside == -1 ? byte : outside;
     QCOMPARE(int(cp1252::ToUnicode(std::uint8_t(byte))), unicode);
     const std::uint8_t name[] = {'A', std::uint8_t(byte), 0, 'z'};
     QCOMPARE(cp1252::DecodeName(name), (std::u16string{u'A', char16_t(unicode)}));
