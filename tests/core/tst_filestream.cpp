@@ -30,6 +30,8 @@ private slots:
     void nonRegularFilesAreRefused();
     void failuresNameTheirCause_data();
     void failuresNameTheirCause();
+    void requestsAreContinuedUntilDone_data();
+    void requestsAreContinuedUntilDone();
     void lockAndLeaseAnswersMeanWhatTheySay_data();
     void lockAndLeaseAnswersMeanWhatTheySay();
 
@@ -220,6 +222,94 @@ void TestFileStream::failuresNameTheirCause()
         QCOMPARE(QString::fromStdString(MessageWithCause(failure)),
                  message + " " + QString::fromStdString(target) + ": " + cause);
     }
+}
+
+namespace {
+
+// A stream whose system answers as scripted: each request gets the next
+// answer (bytes moved, or a negative errno), and moves what it says.
+class TScriptedStream : public TStream {
+public:
+    explicit TScriptedStream(std::vector<std::int64_t> answers) : answers_(std::move(answers)) {}
+
+    const std::string &FileName() const override { return name_; }
+    std::int64_t ReadAt(void *buffer, std::int64_t count, std::int64_t offset) override
+    {
+        const std::int64_t n = answer(count, offset);
+        for (std::int64_t i = 0; i < n; ++i)
+            static_cast<std::uint8_t *>(buffer)[i] = std::uint8_t(offset + i);
+        return n;
+    }
+    std::int64_t WriteAt(const void *, std::int64_t count, std::int64_t offset) override
+    {
+        return answer(count, offset);
+    }
+    int SyncToDevice() override { return 0; }
+    std::int64_t SizeNow() override { return 0; }
+
+    std::vector<std::pair<std::int64_t, std::int64_t>> asked; // count, offset
+
+private:
+    std::int64_t answer(std::int64_t count, std::int64_t offset)
+    {
+        asked.emplace_back(count, offset);
+        const std::int64_t n = next_ < answers_.size() ? answers_[next_++] : 0;
+        return std::min(n, count);
+    }
+
+    std::vector<std::int64_t> answers_;
+    std::size_t next_ = 0;
+    std::string name_ = "scripted";
+};
+
+} // namespace
+
+using TAnswers = std::vector<std::int64_t>;
+Q_DECLARE_METATYPE(TAnswers)
+
+void TestFileStream::requestsAreContinuedUntilDone_data()
+{
+    QTest::addColumn<bool>("write");
+    QTest::addColumn<TAnswers>("answers");
+    QTest::addColumn<int>("moved");
+    QTest::addColumn<int>("lastError");
+    QTest::addColumn<int>("requests");
+    for (const bool write : {false, true}) {
+        const char *verb = write ? "write" : "read";
+        QTest::addRow("%s: all at once", verb) << write << TAnswers{10} << 10 << 0 << 1;
+        QTest::addRow("%s: short requests continued", verb) << write << TAnswers{3, 4, 3} << 10 << 0 << 3;
+        QTest::addRow("%s: EINTR asked again", verb) << write << TAnswers{-EINTR, 6, -EINTR, 4} << 10 << 0 << 4;
+        QTest::addRow("%s: no progress ends it", verb) << write << TAnswers{4, 0, 6} << 4 << 0 << 2;
+        QTest::addRow("%s: a refusal ends it, errno kept", verb)
+            << write << TAnswers{5, -EIO, 5} << 5 << EIO << 2;
+        QTest::addRow("%s: refused at once", verb) << write << TAnswers{-ENOSPC} << 0 << ENOSPC << 1;
+    }
+}
+
+// What the walks ask for is what the file sees: a request the system takes
+// in parts is continued where the last part ended.
+void TestFileStream::requestsAreContinuedUntilDone()
+{
+    QFETCH(bool, write);
+    QFETCH(TAnswers, answers);
+    QFETCH(int, moved);
+    QFETCH(int, lastError);
+    QFETCH(int, requests);
+    TScriptedStream stream(answers);
+    stream.MoveTo(100);
+    std::uint8_t buffer[10] = {};
+    QCOMPARE(write ? stream.Write(buffer, 10) : stream.Read(buffer, 10), std::int64_t(moved));
+    QCOMPARE(stream.LastError(), lastError);
+    QCOMPARE(stream.Position(), std::int64_t(100 + moved));
+    QCOMPARE(int(stream.asked.size()), requests);
+    std::int64_t done = 0;
+    for (std::size_t i = 0; i < stream.asked.size(); ++i) {
+        QCOMPARE(stream.asked[i], std::make_pair(std::int64_t(10 - done), std::int64_t(100 + done)));
+        done += std::max<std::int64_t>(answers[i], 0);
+    }
+    if (!write)
+        for (int i = 0; i < moved; ++i)
+            QCOMPARE(int(buffer[i]), 100 + i);
 }
 
 Q_DECLARE_METATYPE(TExclusiveResult)
