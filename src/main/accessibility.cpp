@@ -120,9 +120,10 @@ public:
         if (!child)
             return -1;
         if (!child->object()) {
-            const QAccessible::Id id =
-                QAccessible::uniqueId(const_cast<QAccessibleInterface *>(child));
-            return tabs_.key(id, -1);
+            for (auto tab = tabs_.cbegin(); tab != tabs_.cend(); ++tab)
+                if (QAccessible::accessibleInterface(tab.value()) == child)
+                    return tab.key();
+            return -1;
         }
         const int control = QAccessibleWidget::indexOfChild(child);
         return control < 0 ? -1 : Tabs() + control;
