@@ -10,6 +10,8 @@ packages=(
   fonts-liberation2 fonts-dejavu-core # a sans face for the window's fonts
   libbenchmark-dev                  # the walk benchmark
   xvfb xauth xdotool imagemagick    # the end-to-end test and screenshots
+  python3-pyatspi at-spi2-core      # the screen-reader test: AT-SPI
+  dbus-x11                          # and a session bus for it
   strace
   lintian desktop-file-utils appstream # checking the package
   shellcheck clang-format           # checking the scripts and the code's format

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "application.h"
 
+#include "accessibility.h"
 #include "errorbox.h"
 #include "version.h"
 
@@ -24,6 +25,7 @@ void InitApplication()
     // paint.
     QCoreApplication::setAttribute(Qt::AA_DontUseNativeMenuBar);
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/MAINICON.xpm")));
+    InstallAccessibleInterfaces();
 }
 
 TApplication::TApplication(int &argc, char **argv) : QApplication(argc, argv) {}

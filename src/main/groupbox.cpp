@@ -9,7 +9,12 @@ constexpr int CaptionLeft = 8;
 constexpr int CaptionPadding = 2;
 } // namespace
 
-TGroupBox::TGroupBox(const QString &caption, QWidget *parent) : QGroupBox(caption, parent) {}
+TGroupBox::TGroupBox(const QString &caption, QWidget *parent) : QGroupBox(caption, parent)
+{
+    // Qt would name a group inside another group after the outer one's
+    // caption; a screen reader must read each group's own.
+    setAccessibleName(caption);
+}
 
 void TGroupBox::paintEvent(QPaintEvent * /*event*/)
 {
