@@ -44,7 +44,10 @@ public:
 
     // Runs one event handler. A failure ends the handler where it arose and
     // is shown in the error box; the editor then goes on. No exception may
-    // unwind through Qt's frames, so this is the only place that catches.
+    // unwind through Qt's frames, so every handler runs through here: this
+    // is where failures are caught. TApplication::notify catches too, only
+    // as a net for a failure raised outside any handler (it would arrive
+    // there through Qt's frames, which is what Guarded is for).
     template <class F> void Guarded(F &&handler) noexcept;
 
     // The components. Each object's Qt name equals its member name.
