@@ -17,7 +17,7 @@ std::string SystemErrorText(int error) { return std::strerror(error); }
 // is asked again; a refusal, or no progress (the end of the file, or a
 // write the system took nothing of), ends it.
 template <class Request>
-std::int64_t TStream::Continue(std::int64_t count, Request request)
+std::int64_t TStream::continueRequest(std::int64_t count, Request request)
 {
     std::int64_t done = 0;
     lastError_ = 0;
@@ -38,7 +38,7 @@ std::int64_t TStream::Continue(std::int64_t count, Request request)
 std::int64_t TStream::Read(void *buffer, std::int64_t count)
 {
     auto *bytes = static_cast<std::uint8_t *>(buffer);
-    return Continue(count, [&](std::int64_t done) {
+    return continueRequest(count, [&](std::int64_t done) {
         return ReadAt(bytes + done, count - done, position_ + done);
     });
 }
@@ -46,7 +46,7 @@ std::int64_t TStream::Read(void *buffer, std::int64_t count)
 std::int64_t TStream::Write(const void *buffer, std::int64_t count)
 {
     const auto *bytes = static_cast<const std::uint8_t *>(buffer);
-    return Continue(count, [&](std::int64_t done) {
+    return continueRequest(count, [&](std::int64_t done) {
         return WriteAt(bytes + done, count - done, position_ + done);
     });
 }

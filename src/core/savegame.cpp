@@ -52,21 +52,21 @@ public:
     {
         stream_.MoveTo(PartyOffset);
     }
-    void block(std::size_t k) { k_ = k; }
-    void editable(const TField &field) { readInto(field); }
-    void counter(const TField &field) { readInto(field); }
-    void skip(std::int32_t length) { stream_.Seek(length, TSeekOrigin::Current); }
-    void beforeRanks(std::size_t) {}
-    void afterRanks(std::size_t k) { RanksFromFile(table_, k); }
+    void Block(std::size_t k) { k_ = k; }
+    void Editable(const TField &field) { readInto(field); }
+    void Counter(const TField &field) { readInto(field); }
+    void Skip(std::int32_t length) { stream_.Seek(length, TSeekOrigin::Current); }
+    void BeforeRanks(std::size_t) {}
+    void AfterRanks(std::size_t k) { RanksFromFile(table_, k); }
 
 private:
     void readInto(const TField &field)
     {
         TFieldBytes &kept = found_.emplace_back();
         kept.offset = stream_.Position();
-        kept.bytes.resize(std::size_t(field.width()));
-        readExactly(stream_, k_, kept.bytes.data(), field.width());
-        field.load(kept.bytes.data());
+        kept.bytes.resize(std::size_t(field.Width()));
+        readExactly(stream_, k_, kept.bytes.data(), field.Width());
+        field.Load(kept.bytes.data());
     }
 
     TStream &stream_;
@@ -154,17 +154,17 @@ public:
         plan_.fileSize = stream_.Size();
         stream_.MoveTo(PartyOffset);
     }
-    void block(std::size_t k) { k_ = k; }
-    void editable(const TField &field) { field.store(take(field, false).wanted.data()); }
-    void counter(const TField &field) { field.load(take(field, true).original.data()); }
-    void skip(std::int32_t length) { stream_.Seek(length, TSeekOrigin::Current); }
-    void beforeRanks(std::size_t k) { RanksToFile(plan_.table, k); }
-    void afterRanks(std::size_t k) { RanksFromFile(plan_.table, k); }
+    void Block(std::size_t k) { k_ = k; }
+    void Editable(const TField &field) { field.Store(take(field, false).wanted.data()); }
+    void Counter(const TField &field) { field.Load(take(field, true).original.data()); }
+    void Skip(std::int32_t length) { stream_.Seek(length, TSeekOrigin::Current); }
+    void BeforeRanks(std::size_t k) { RanksToFile(plan_.table, k); }
+    void AfterRanks(std::size_t k) { RanksFromFile(plan_.table, k); }
 
 private:
     TPlannedField &take(const TField &field, bool isCounter)
     {
-        TPlannedField planned{isCounter, k_, stream_.Position(), field.width(), field.name(), field.holdsNumbers()};
+        TPlannedField planned{isCounter, k_, stream_.Position(), field.Width(), field.Name(), field.HoldsNumbers()};
         const TFieldBytes *then = asRead_ ? &asRead_->at(plan_.fields.size()) : nullptr;
         if (planned.offset + planned.width > plan_.fileSize) {
             if (then)

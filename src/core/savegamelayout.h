@@ -96,11 +96,11 @@ public:
     {
     }
 
-    std::int32_t width() const { return width_; }
+    std::int32_t Width() const { return width_; }
     // Numbers, as opposed to raw bytes (the name, a potion flag).
-    bool holdsNumbers() const { return numbers_ != nullptr; }
-    const TFieldName &name() const { return name_; }
-    void load(const std::uint8_t *bytes) const
+    bool HoldsNumbers() const { return numbers_ != nullptr; }
+    const TFieldName &Name() const { return name_; }
+    void Load(const std::uint8_t *bytes) const
     {
         if (!numbers_)
             std::memcpy(raw_, bytes, static_cast<std::size_t>(width_));
@@ -108,7 +108,7 @@ public:
             for (std::int32_t i = 0; i < width_ / NumberWidth; ++i)
                 numbers_[i] = DecodeLE32(bytes + i * NumberWidth);
     }
-    void store(std::uint8_t *bytes) const
+    void Store(std::uint8_t *bytes) const
     {
         if (!numbers_)
             std::memcpy(bytes, raw_, static_cast<std::size_t>(width_));
@@ -175,55 +175,55 @@ inline std::int32_t SlotListLength(const std::array<std::uint32_t, MarkerCount> 
 }
 
 // A visitor provides:
-//   editable(TField)       a field the editor owns
-//   counter(TField)        a layout counter, read from the file by every walk
-//   skip(std::int32_t n)   a stretch passed over, never read or written
-//   block(k)               before the first field of block k
-//   beforeRanks(k) / afterRanks(k)   around the block's skill ranks
+//   Editable(TField)       a field the editor owns
+//   Counter(TField)        a layout counter, read from the file by every walk
+//   Skip(std::int32_t n)   a stretch passed over, never read or written
+//   Block(k)               before the first field of block k
+//   BeforeRanks(k) / AfterRanks(k)   around the block's skill ranks
 template <class Visitor>
 void WalkBlock(std::size_t k, TCharacter &c, TCounterBuffers &counters, Visitor &v)
 {
-    v.block(k);
-    v.editable({c.Name, {"Name"}});
-    v.editable({c.Level, {"Level"}});
-    v.editable({c.Experience, {"Experience"}});
-    v.skip(GapAfterExperience);
-    v.editable({c.HitPoints, {"Hit Points"}});
-    v.skip(GapAfterHitPoints);
+    v.Block(k);
+    v.Editable({c.Name, {"Name"}});
+    v.Editable({c.Level, {"Level"}});
+    v.Editable({c.Experience, {"Experience"}});
+    v.Skip(GapAfterExperience);
+    v.Editable({c.HitPoints, {"Hit Points"}});
+    v.Skip(GapAfterHitPoints);
 
-    v.counter({counters.first, {"first counter field", "(A)"}});
-    v.counter({counters.second, {"second counter field"}});
-    v.skip(GapBeforeEntries);
-    v.skip(EntryListLength(counters, k));
+    v.Counter({counters.first, {"first counter field", "(A)"}});
+    v.Counter({counters.second, {"second counter field"}});
+    v.Skip(GapBeforeEntries);
+    v.Skip(EntryListLength(counters, k));
 
     for (std::size_t r = 0; r < ResistanceCount; ++r)
-        v.editable({c.Resistances[r], {ResistanceNames[r], "resistance"}});
-    v.skip(GapAfterResistances);
+        v.Editable({c.Resistances[r], {ResistanceNames[r], "resistance"}});
+    v.Skip(GapAfterResistances);
 
-    v.counter({c.SkillListCount, {"count of 30-byte entries", "(B)"}});
-    v.skip(SkillListLength(c.SkillListCount, k));
+    v.Counter({c.SkillListCount, {"count of 30-byte entries", "(B)"}});
+    v.Skip(SkillListLength(c.SkillListCount, k));
 
-    v.counter({c.SlotMarkers, {"slot markers", "(M)"}});
-    v.skip(SlotListLength(c.SlotMarkers));
+    v.Counter({c.SlotMarkers, {"slot markers", "(M)"}});
+    v.Skip(SlotListLength(c.SlotMarkers));
 
-    v.skip(GapBeforeClass);
-    v.editable({c.ClassIndex, {"Class"}});
-    v.skip(GapAfterClass);
-    v.editable({c.SkillPoints, {"Skill Points"}});
-    v.skip(GapAfterSkillPoints);
+    v.Skip(GapBeforeClass);
+    v.Editable({c.ClassIndex, {"Class"}});
+    v.Skip(GapAfterClass);
+    v.Editable({c.SkillPoints, {"Skill Points"}});
+    v.Skip(GapAfterSkillPoints);
 
     for (std::size_t s = 0; s < StatCount; ++s) {
-        v.editable({c.Stats[s], {StatNames[s]}});
-        v.editable({c.PotionFlags[s], {StatNames[s], "potion flag"}});
+        v.Editable({c.Stats[s], {StatNames[s]}});
+        v.Editable({c.PotionFlags[s], {StatNames[s], "potion flag"}});
     }
-    v.skip(GapAfterStats);
+    v.Skip(GapAfterStats);
 
     for (std::size_t s = 0; s < SkillCount; ++s)
-        v.editable({c.SkillLevels[s], {SkillNames[s], "skill level"}});
-    v.beforeRanks(k);
+        v.Editable({c.SkillLevels[s], {SkillNames[s], "skill level"}});
+    v.BeforeRanks(k);
     for (std::size_t s = 0; s < SkillCount; ++s)
-        v.editable({c.SkillRanks[s], {SkillNames[s], "rank"}});
-    v.afterRanks(k);
+        v.Editable({c.SkillRanks[s], {SkillNames[s], "rank"}});
+    v.AfterRanks(k);
 }
 
 // All four blocks, one after the other with no gap, from PartyOffset.

@@ -30,19 +30,19 @@ public:
         : out_(out), table_(table), random_(random)
     {
     }
-    void editable(const TField &field) { append(field); }
-    void counter(const TField &field) { append(field); }
-    void skip(std::int32_t length) { appendRandom(out_, static_cast<std::size_t>(length), random_); }
-    void block(std::size_t) {}
-    void beforeRanks(std::size_t k) { RanksToFile(table_, k); }
-    void afterRanks(std::size_t k) { RanksFromFile(table_, k); }
+    void Editable(const TField &field) { append(field); }
+    void Counter(const TField &field) { append(field); }
+    void Skip(std::int32_t length) { appendRandom(out_, static_cast<std::size_t>(length), random_); }
+    void Block(std::size_t) {}
+    void BeforeRanks(std::size_t k) { RanksToFile(table_, k); }
+    void AfterRanks(std::size_t k) { RanksFromFile(table_, k); }
 
 private:
     void append(const TField &field)
     {
         std::array<std::uint8_t, MaxFieldWidth> bytes{};
-        field.store(bytes.data());
-        out_.insert(out_.end(), bytes.begin(), bytes.begin() + field.width());
+        field.Store(bytes.data());
+        out_.insert(out_.end(), bytes.begin(), bytes.begin() + field.Width());
     }
 
     std::vector<std::uint8_t> &out_;
