@@ -1,0 +1,92 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "commandline.h"
+
+#include "partyjson.h"
+
+#include <cstdio>
+
+[[noreturn]] void UsageError(const std::string &message) { throw EUsageError(message); }
+
+std::string Excerpt(const std::string &text)
+{
+    return partyjson::Excerpt(QString::fromUtf8(text.data(), qsizetype(text.size()))).toStdString();
+}
+
+void PrintError(const std::string &message)
+{
+    const std::string line = "mm9party: " + message + "\n";
+    std::fwrite(line.data(), 1, line.size(), stderr);
+}
+
+namespace {
+
+const TOption &findOption(const TVerb &verb, std::string_view name, const std::string &given)
+{
+    for (const TOption &option : verb.options)
+        if (name == option.name)
+            return option;
+    UsageError("unknown option '" + Excerpt(given) + "' for " + verb.name);
+}
+
+} // namespace
+
+const TVerb &FindVerb(const std::vector<TVerb> &verbs, const std::string &name)
+{
+    for (const TVerb &verb : verbs)
+        if (name == verb.name)
+            return verb;
+    UsageError("unknown verb '" + Excerpt(name) + "'");
+}
+
+std::string VerbHelp(const TVerb &verb)
+{
+    std::string text = std::string("Usage: mm9party ") + verb.name + (verb.options.empty() ? "" : " [options]") +
+                       " [--] " + verb.syntax + "\n\n" + verb.help + "\n\nOptions:\n";
+    for (const TOption &option : verb.options) {
+        std::string name = std::string("  --") + option.name + (option.valueName ? std::string(" ") + option.valueName : "");
+        name.resize(std::max<std::size_t>(name.size() + 2, 16), ' ');
+        text += name + option.help + "\n";
+    }
+    text += "  -h, --help    Show this help.\n";
+    return text;
+}
+
+std::optional<TCommand> ParseCommand(const TVerb &verb, const std::vector<std::string> &words)
+{
+    TCommand command;
+    bool optionsEnded = false;
+    for (std::size_t i = 0; i < words.size(); ++i) {
+        const std::string &word = words[i];
+        if (optionsEnded || word.size() < 2 || word[0] != '-') {
+            command.arguments.push_back(word);
+            continue;
+        }
+        if (word == "--") {
+            optionsEnded = true;
+            continue;
+        }
+        if (word == "-h" || word == "--help")
+            return std::nullopt;
+        if (word.compare(0, 2, "--") != 0)
+            UsageError("unknown option '" + Excerpt(word) + "' for " + verb.name);
+        const std::size_t equals = word.find('=');
+        const std::string_view name = std::string_view(word).substr(2, equals == std::string::npos ? equals : equals - 2);
+        const TOption &option = findOption(verb, name, word);
+        std::string value;
+        if (equals != std::string::npos) {
+            if (!option.valueName)
+                UsageError(std::string("--") + option.name + " takes no value");
+            value = word.substr(equals + 1);
+        } else if (option.valueName) {
+            if (++i == words.size())
+                UsageError(std::string("--") + option.name + " needs a value");
+            value = words[i];
+        }
+        command.options.emplace_back(option.name, value);
+    }
+    if (command.arguments.size() != verb.argumentCount)
+        UsageError(std::string(verb.name) + " takes " + verb.syntax + ", given " +
+                   std::to_string(command.arguments.size()) + " argument(s)");
+    return command;
+}
+

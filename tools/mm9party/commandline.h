@@ -1,0 +1,89 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+// mm9party's command line: verbs, GNU-style options, the help a verb
+// prints, and the exit statuses.
+
+#include <algorithm>
+#include <cstddef>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+// Exit statuses. Usage means nothing was written to any file; diff says
+// "the parties differ" with ExitFailure and any trouble with ExitUsage.
+inline constexpr int ExitSuccess = 0;
+inline constexpr int ExitFailure = 1;
+inline constexpr int ExitUsage = 2;
+
+// A command line that cannot be used. The message is followed by a pointer
+// to the help.
+class EUsageError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// An input beside the command line that cannot be used (the edits file);
+// exits like a usage error, without the pointer to the help.
+class EInputError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// Throws EUsageError.
+[[noreturn]] void UsageError(const std::string &message);
+
+// Command-line text echoed in a message, cut to a readable length.
+std::string Excerpt(const std::string &text);
+
+// "mm9party: message" on standard error.
+void PrintError(const std::string &message);
+
+// What a command line asked of a verb.
+struct TCommand {
+    std::vector<std::string> arguments;                       // positional, in order
+    std::vector<std::pair<std::string, std::string>> options; // name and value ("" for a flag)
+
+    bool IsSet(std::string_view name) const
+    {
+        return std::any_of(options.begin(), options.end(), [&](const auto &o) { return o.first == name; });
+    }
+    // The last value given wins, as usual for options.
+    std::optional<std::string> Value(std::string_view name) const
+    {
+        for (auto it = options.rbegin(); it != options.rend(); ++it)
+            if (it->first == name)
+                return it->second;
+        return std::nullopt;
+    }
+};
+
+struct TOption {
+    const char *name;      // without the leading "--"
+    const char *valueName; // nullptr for a flag
+    const char *help;
+};
+
+struct TVerb {
+    const char *name;
+    const char *syntax; // positional arguments, for the usage line
+    std::size_t argumentCount;
+    std::vector<TOption> options;
+    const char *help;
+    int (*run)(const TCommand &);
+    int troubleStatus; // the exit status of a failure
+};
+
+
+// The verb of that name; throws EUsageError for one that does not exist.
+const TVerb &FindVerb(const std::vector<TVerb> &verbs, const std::string &name);
+
+// "Usage: mm9party VERB ...", the verb's help and its options.
+std::string VerbHelp(const TVerb &verb);
+
+// GNU style: options and arguments in any order, "--name value" or
+// "--name=value", "--" ends the options, and "-" alone is an argument.
+// Returns nothing when the verb's help was asked for.
+std::optional<TCommand> ParseCommand(const TVerb &verb, const std::vector<std::string> &words);

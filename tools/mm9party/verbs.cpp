@@ -1,0 +1,238 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "verbs.h"
+
+#include "partyjson.h"
+#include "samplefile.h"
+#include "standardoutput.h"
+
+#include "failures.h"
+#include "filestream.h"
+#include "samplesave.h"
+#include "savegame.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <optional>
+#include <string>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace {
+
+constexpr std::uint32_t DefaultSeed = 9;
+
+// Edits are a few kilobytes; the limit only stops a runaway input.
+constexpr std::size_t MaxEditsSize = 16u << 20;
+
+const char *const SampleHelp =
+    "Writes a synthetic savegame to OUT.hdr: random bytes wherever the editor\n"
+    "owns nothing, and a believable party of four. The same seed always gives\n"
+    "the same file.\n"
+    "\n"
+    "An existing OUT.hdr is left alone unless --force is given. Then it is\n"
+    "replaced as a whole through a temporary file beside it, which gets the\n"
+    "old file's owner and mode before it is renamed over the old name. Still\n"
+    "refused, and left alone: a file without any write permission bit (even\n"
+    "for root), a file whose owner could not be kept, anything but a regular\n"
+    "file, and a symbolic link (give the name of the file it points to).";
+
+const char *const DumpHelp =
+    "Prints the four characters of FILE.hdr as JSON:\n"
+    "  {\"characters\": [{...}, {...}, {...}, {...}]}\n"
+    "Each character has the keys Name, NameBytes, Level, Experience, HitPoints,\n"
+    "ClassIndex, SkillPoints, Stats (Might, Magic, Endurance, Accuracy, Speed,\n"
+    "Luck), PotionFlags (one per stat), Resistances (Elemental, Dark, Light,\n"
+    "Spirit, Physical), SkillLevels and SkillRanks (23 skills in the window's\n"
+    "order; ranks 0 Normal, 1 Expert, 2 Master, 3 GM, 4 N/A), SkillListCount\n"
+    "and SlotMarkers. Name is the text before the first zero byte, read as\n"
+    "Windows-1252 (the five bytes that code page leaves undefined appear as the\n"
+    "control characters U+0081, U+008D, U+008F, U+0090, U+009D); NameBytes is\n"
+    "all 65 bytes in hexadecimal. The file is only read.\n"
+    "\n"
+    "With --editable the output applies back to the same file unchanged:\n"
+    "'mm9party apply FILE.hdr -' accepts it as it is.";
+
+const char *const ApplyHelp =
+    "Reads the party of FILE.hdr, changes the fields given in EDITS.json ('-'\n"
+    "reads standard input) and saves the party into FILE.hdr in place, as the\n"
+    "editor's File > Save does: the save is planned to fit the file first,\n"
+    "only the fields whose values differ are written, the file is flushed to\n"
+    "disk and the written fields are read back; a save that fails after its\n"
+    "first write puts the file back as it was and says so.\n"
+    "\n"
+    "EDITS.json has the shape that dump prints, with any subset of fields:\n"
+    "  {\"characters\": [{\"index\": 2, \"Level\": 30, \"Stats\": [50,50,50,50,50,50]}]}\n"
+    "A character object edits the character at its position in the array, or\n"
+    "the one its \"index\" (0 to 3) names. Arrays must have their full length.\n"
+    "Values must be whole numbers: ClassIndex 0 to 13, SkillRanks 0 to 4,\n"
+    "PotionFlags 0 to 255, everything else 0 to 2147483647; a value equal to\n"
+    "the one the file holds is accepted even outside these ranges, so what\n"
+    "'dump --editable' prints applies back unchanged. Name, NameBytes,\n"
+    "SkillListCount and SlotMarkers cannot be changed ('dump --editable'\n"
+    "leaves them out). EDITS.json may have at most 16 MiB. All edits are\n"
+    "checked before anything is written; on any fault nothing is written.\n"
+    "\n"
+    "The changed values are listed on standard output. When the save\n"
+    "succeeded but that list could not be written, a note on standard error\n"
+    "says so and the exit status is still 0.";
+
+const char *const DiffHelp =
+    "Reads the parties of A.hdr and B.hdr (both files are only read) and\n"
+    "prints one line for each value that differs, in the keys and order of\n"
+    "dump, read-only fields included:\n"
+    "  characters[1].Stats[2]: 40 50\n"
+    "The value of A.hdr comes first; texts are quoted as in JSON.\n"
+    "\n"
+    "Exit status as diff(1): 0 when the parties are the same, 1 when they\n"
+    "differ, 2 on any trouble (a file that cannot be read, a bad command\n"
+    "line, output that cannot be written).";
+
+// The edits as bytes, from a file or '-' (standard input). Read in pieces up
+// to just past the limit, so an endless input ends the read at once.
+QByteArray readEdits(const std::string &path, const std::string &shownName)
+{
+    const bool fromStdin = path == "-";
+    const int fd = fromStdin ? STDIN_FILENO : ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
+    if (fd < 0)
+        throw EInputError("cannot read edits " + shownName + ": " + SystemErrorText(errno));
+    QByteArray json;
+    std::vector<char> piece(64 * 1024);
+    int error = 0;
+    while (std::size_t(json.size()) <= MaxEditsSize) {
+        const ssize_t got = ::read(fd, piece.data(), piece.size());
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got < 0)
+            error = errno;
+        if (got <= 0)
+            break;
+        json.append(piece.data(), qsizetype(got));
+    }
+    if (!fromStdin)
+        ::close(fd);
+    if (error != 0)
+        throw EInputError("cannot read edits " + shownName + ": " + SystemErrorText(error));
+    if (std::size_t(json.size()) > MaxEditsSize)
+        throw EInputError(shownName + ": the edits are larger than 16 MiB; nothing was written");
+    return json;
+}
+
+std::uint32_t parseSeed(const std::string &text)
+{
+    const bool digits = !text.empty() && text.size() <= 10 &&
+                        std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
+    const unsigned long long seed = digits ? std::stoull(text) : 0;
+    if (!digits || seed > 0xFFFFFFFFu)
+        UsageError("--seed needs a whole number from 0 to 4294967295, not '" + Excerpt(text) + "'");
+    return static_cast<std::uint32_t>(seed);
+}
+
+TCharacterTable readParty(const std::string &path)
+{
+    TCharacterTable table;
+    TFileStream stream(path, TFileMode::OpenRead);
+    savegame::ReadParty(stream, table);
+    return table;
+}
+
+int runSample(const TCommand &command)
+{
+    const std::optional<std::string> seedText = command.Value("seed");
+    const std::uint32_t seed = seedText ? parseSeed(*seedText) : DefaultSeed;
+    const std::vector<std::uint8_t> image = savegame::MakeSampleSave(seed);
+    if (command.IsSet("force"))
+        samplefile::Replace(command.arguments[0], image);
+    else
+        samplefile::WriteNew(command.arguments[0], image);
+    return ExitSuccess;
+}
+
+int runDump(const TCommand &command)
+{
+    const auto keys = command.IsSet("editable") ? partyjson::TDumpKeys::EditableOnly : partyjson::TDumpKeys::All;
+    standardoutput::Write(partyjson::PartyToJson(readParty(command.arguments[0]), keys).toJson().toStdString());
+    return ExitSuccess;
+}
+
+int runApply(const TCommand &command)
+{
+    const std::string &savePath = command.arguments[0];
+    const std::string &editsPath = command.arguments[1];
+    const std::string editsName = editsPath == "-" ? std::string("standard input") : editsPath;
+    const auto fromEdits = [&](const partyjson::EEditError &error) {
+        return partyjson::EEditError(editsName + ": " + error.what());
+    };
+    partyjson::TPartyEdits edits;
+    try {
+        edits = partyjson::ParseEdits(readEdits(editsPath, editsName));
+    } catch (const partyjson::EEditError &error) {
+        throw fromEdits(error);
+    }
+
+    // One stream from the read to the save: the file stays ours throughout,
+    // so nobody can change it between the two walks.
+    TFileStream stream(savePath, TFileMode::OpenReadWrite);
+    TCharacterTable table;
+    savegame::TPartyBytes asRead = savegame::ReadParty(stream, table);
+    const TCharacterTable before = table;
+    try {
+        partyjson::ApplyEdits(edits, table); // the ranges, now that the current values are known
+    } catch (const partyjson::EEditError &error) {
+        throw fromEdits(error);
+    }
+    savegame::SaveParty(stream, table, asRead);
+    try {
+        savegame::CloseSavedFile(stream);
+    } catch (const ESavedButNotClosed &note) {
+        PrintError(MessageWithCause(note));
+    }
+
+    const QStringList changes = partyjson::DescribeChanges(before, table);
+    const std::string report = changes.isEmpty()
+                                   ? "No value changed; " + savePath + " saved.\n"
+                                   : changes.join(QLatin1Char('\n')).toStdString() + "\nSaved " + savePath + ".\n";
+    // The save is done and stays done; a reader that went away (say,
+    // 'mm9party apply ... | head -0') is no reason to report a failure.
+    try {
+        standardoutput::Write(report);
+        standardoutput::Close();
+    } catch (const EOutputError &error) {
+        PrintError(savePath + " was saved, but the report could not be written: " + SystemErrorText(error.Error()));
+    }
+    return ExitSuccess;
+}
+
+int runDiff(const TCommand &command)
+{
+    // One file after the other: each stream holds its file to itself, and
+    // both names may well be the same file.
+    const TCharacterTable left = readParty(command.arguments[0]);
+    const TCharacterTable right = readParty(command.arguments[1]);
+    const QStringList lines = partyjson::DescribeDifferences(left, right);
+    if (lines.isEmpty())
+        return ExitSuccess;
+    standardoutput::Write((lines.join(QLatin1Char('\n')) + QLatin1Char('\n')).toStdString());
+    return ExitFailure;
+}
+
+} // namespace
+
+const std::vector<TVerb> &Verbs()
+{
+    // Laid out by hand: clang-format would put each verb on one long line.
+    // clang-format off
+    static const std::vector<TVerb> list = {
+        {"sample", "OUT.hdr", 1,
+         {{"seed", "N", "Which sample to make, 0 to 4294967295 (default 9)."},
+          {"force", nullptr, "Replace OUT.hdr if it exists, keeping its owner and mode."}},
+         SampleHelp, runSample, ExitFailure},
+        {"dump", "FILE.hdr", 1, {{"editable", nullptr, "Print only the fields that apply accepts."}}, DumpHelp, runDump,
+         ExitFailure},
+        {"apply", "FILE.hdr EDITS.json", 2, {}, ApplyHelp, runApply, ExitFailure},
+        {"diff", "A.hdr B.hdr", 2, {}, DiffHelp, runDiff, ExitUsage},
+    };
+    // clang-format on
+    return list;
+}
+
