@@ -54,6 +54,14 @@ inline constexpr std::array<std::string_view, 14> ClassNames = {
     "Fighter", "Mercenary", "Crusader", "Assassin", "Gladiator", "Ranger", "Palladin",
     "Initiate", "Scholar", "Healer", "Mage", "Lich", "Priest", "Druid"};
 
+// What a player may store, in the window and with mm9party alike: numbers
+// are typed as signed 32-bit and negatives are refused; class and rank are
+// indexes into their vocabularies; a potion flag is one byte.
+constexpr std::uint32_t MaxNumber = 2147483647;
+constexpr std::uint32_t MaxClassIndex = ClassNames.size() - 1;
+constexpr std::uint32_t MaxRank = RankNames.size() - 1;
+constexpr std::uint32_t MaxPotionFlag = 255;
+
 struct TCharacter {
     std::array<std::uint8_t, NameLength> Name{};
     std::array<std::uint32_t, StatCount> Stats{};

@@ -27,14 +27,6 @@ public:
     using std::runtime_error::runtime_error;
 };
 
-// The window's limits: numbers are typed as signed 32-bit and negatives are
-// refused; class and rank are indexes into their vocabularies; a potion flag
-// is one byte.
-constexpr std::uint32_t MaxNumber = 2147483647;
-constexpr std::uint32_t MaxClassIndex = ClassNames.size() - 1;
-constexpr std::uint32_t MaxRank = RankNames.size() - 1;
-constexpr std::uint32_t MaxPotionFlag = 255;
-
 enum class TDumpKeys {
     All,          // every field, read-only ones included
     EditableOnly, // only what apply accepts, so the output can be edited and applied
