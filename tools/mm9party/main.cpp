@@ -12,6 +12,7 @@
 #include "samplefile.h"
 #include "standardoutput.h"
 
+#include "failureadvice.h"
 #include "failures.h"
 #include "filestream.h"
 #include "samplesave.h"
@@ -475,6 +476,10 @@ int main(int argc, char **argv)
         return ExitUsage;
     } catch (const std::exception &error) {
         printError(MessageWithCause(error));
+        // Only apply writes into a savegame.
+        const bool writes = !words.empty() && words[0] == "apply";
+        if (const std::string advice = FailureAdvice(error, {"run the command again", writes}); !advice.empty())
+            printError(advice);
         return failureStatus;
     }
 }
