@@ -201,7 +201,9 @@ void TestCommands::readOnlyFileOpensButDoesNotSave()
     form_->Save1->trigger();
     QCOMPARE(box.count, 1);
     QCOMPARE(box.text, "Cannot open file " + savePath() + ".");
-    QCOMPARE(box.detail, "the file has no write permission bits");
+    QCOMPARE(box.detail, "the file has no write permission bits\nThe file is marked read-only. To save into "
+                         "it, give it write permission (for example chmod u+w on the file), then choose "
+                         "File > Save again. Nothing was written.");
     QCOMPARE(readFile(savePath()), original);
     QCOMPARE(Characters, stored); // kept for a retry
 
@@ -223,7 +225,8 @@ void TestCommands::fileHeldByAnotherProgramIsRefused()
     open(savePath());
     QCOMPARE(box.count, 1);
     QCOMPARE(box.text, "Cannot open file " + savePath() + ".");
-    QCOMPARE(box.detail, "another program has the file open");
+    QCOMPARE(box.detail, "another program has the file open\nClose the game, or the other program that has "
+                         "the file open, then choose File > Open again.");
     QCOMPARE(Characters, TCharacterTable{});
     form_->Save1->trigger(); // no party was read: nothing to save, nothing said
     QCOMPARE(box.count, 1);
@@ -345,10 +348,11 @@ void TestCommands::fileGivenAtStartThatFailsShowsTheBox()
 {
     const QString missing = dir_->filePath("missing.hdr");
     TErrorBoxWatch box;
-    form_->Guarded([&] { form_->OpenSaveGame(missing); });
+    form_->Guarded([&] { form_->OpenSaveGame(missing); }, OpenAgain); // as at start-up
     QCOMPARE(box.count, 1);
     QCOMPARE(box.text, "Cannot open file " + missing + ".");
-    QCOMPARE(box.detail, "No such file or directory");
+    QCOMPARE(box.detail, "No such file or directory\nCheck that the file is still where it was (it may have "
+                         "been moved, renamed or deleted), then choose File > Open again.");
     QCOMPARE(Characters, TCharacterTable{});
 }
 
