@@ -52,11 +52,9 @@ QString Holds(const TComponent &row)
     if (group == "GroupBox2")
         return label + QLatin1String(" resistance");
     if (label == QLatin1String("XP"))
-        return QStringLiteral("Experience points");
+        return QStringLiteral("XP (experience points)");
     if (label == QLatin1String("HP"))
-        return QStringLiteral("Hit points");
-    if (label == QLatin1String("Skillpoints"))
-        return QStringLiteral("Skill points");
+        return QStringLiteral("HP (hit points)");
     return label;
 }
 
@@ -73,7 +71,6 @@ QString Takes(const TComponent &row)
         return QStringLiteral("%1, written exactly so: capitals matter").arg(Names(RankNames));
     case ClassList:
         return QStringLiteral("%1, written exactly so: capitals matter").arg(Names(ClassNames));
-    case CheckBox: return QStringLiteral("ticked or clear");
     default: return {};
     }
 }
@@ -107,6 +104,8 @@ QString InputHelp(const TComponent &row)
         return {};
     if (std::string_view(row.name) == "Edit_Name")
         return QStringLiteral("Name\nShown only: the editor does not store changes to it.");
+    if (row.kind == CheckBox)
+        return QStringLiteral("%1\nTicked or clear; Changes > Update stores it.").arg(Holds(row));
     return QStringLiteral("%1\nTakes %2.\nChanges > Update stores it.").arg(Holds(row), Takes(row));
 }
 
