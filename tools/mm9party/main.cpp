@@ -77,7 +77,7 @@ const char *const GeneralHelp =
     "Usage: mm9party VERB [options] [--] ARGUMENTS...\n"
     "       mm9party --help | --version\n"
     "\n"
-    "Reads, compares and edits the party of a Might & Magic 9 savegame (*.hdr):\n"
+    "Reads, compares and edits the party of a Might and Magic 9 savegame (*.hdr):\n"
     "the four characters that the mm9edit window shows.\n"
     "\n"
     "Verbs:\n"
