@@ -34,6 +34,7 @@ test_packages=(
   appstream
   shellcheck         # checking the scripts and the code's format
   clang-format
+  git                # check-format.sh finds the sources with it
   dpkg-dev           # CPack's Debian generator (dpkg-shlibdeps)
   file
 )
