@@ -2,11 +2,22 @@
 # SPDX-License-Identifier: GPL-3.0-or-later
 # Checks a built package as a user's system would see it:
 #   scripts/check-package.sh dist/mm9edit_<version>_amd64.deb
-# lintian (no error, no warning), the desktop entry and the metainfo
-# validated as installed, and both programs run from the unpacked files.
+# Depends names the X11 platform plugin and the layout's font, lintian (no
+# error, no warning), the desktop entry and the metainfo validated as
+# installed, and both programs run from the unpacked files.
 set -euo pipefail
 package=$1
 version=$(dpkg-deb --field "$package" Version)
+
+# What a minimal system must get with the package, not as recommendations.
+depends=$(dpkg-deb --field "$package" Depends)
+for needed in qt6-qpa-plugins fonts-liberation2 libqt6widgets6; do
+  if ! [[ ", $depends," =~ ,\ ${needed}[\ ,] ]]; then
+    echo "Depends lacks $needed: $depends" >&2
+    exit 1
+  fi
+done
+echo "Depends: $depends"
 
 echo "lintian:"
 # Informational tags are shown, not fatal.

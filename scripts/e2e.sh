@@ -20,14 +20,34 @@ cleanup() {
 }
 trap cleanup EXIT
 
-# A display number nobody uses.
-for n in $(seq 90 140); do
-  [[ -e /tmp/.X11-unix/X$n || -e /tmp/.X$n-lock ]] || break
-done
-export DISPLAY=:$n
-Xvfb "$DISPLAY" -screen 0 1280x1024x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
+# Every step waits for the state it needs, never for a fixed time: on a
+# busy machine input arrives late, and a key sent too early lands in the
+# wrong window. A state that does not come within this many seconds fails.
+patience=${E2E_PATIENCE:-60}
+wait_until() { # wait_until WHAT COMMAND...: until COMMAND succeeds
+  local what=$1
+  shift
+  local deadline=$((SECONDS + patience))
+  until "$@"; do
+    if ((SECONDS > deadline)); then
+      echo "FAIL: waited ${patience} s for $what" >&2
+      [[ -n ${E2E_FAILSHOT:-} ]] && import -window root "$E2E_FAILSHOT"
+      exit 1
+    fi
+    sleep 0.05 # a poll, not a delay: the loop waits for the state
+  done
+}
+
+# Xvfb picks a free display itself and names it only once it takes clients.
+mkfifo "$work/display"
+Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$work/display" >"$work/xvfb.log" 2>&1 &
 xvfb_pid=$!
-for _ in $(seq 100); do xdotool getmouselocation >/dev/null 2>&1 && break; sleep 0.05; done
+if ! read -r -t "$patience" display <"$work/display"; then
+  echo "FAIL: Xvfb named no display" >&2
+  cat "$work/xvfb.log" >&2
+  exit 1
+fi
+export DISPLAY=:$display
 unset QT_QPA_PLATFORM WAYLAND_DISPLAY
 
 "$party" sample "$work/party.hdr" --seed 5 >/dev/null
@@ -38,43 +58,55 @@ echo '{"characters":[{"index":1,"Level":77}]}' >"$work/edit.json"
 
 "$editor" >"$work/editor.log" 2>&1 &
 editor_pid=$!
-window=$(xdotool search --sync --onlyvisible --name "Savegame Editor v[0-9.]*$" | head -1)
+window=$(timeout "$patience" xdotool search --sync --onlyvisible --name "Savegame Editor v[0-9.]*$" | head -1)
+[[ -n $window ]] || { echo "FAIL: the editor's window never showed" >&2; exit 1; }
 eval "$(xdotool getwindowgeometry --shell "$window")" # X Y WIDTH HEIGHT
 menubar=$((HEIGHT - 569)) # the client area below the menu bar is 721 x 569
 
+# The editor's windows that are mapped: the main window, and a menu, a
+# dialog or an error box while one is up.
+shown() { xdotool search --onlyvisible --pid "$editor_pid" 2>/dev/null | wc -l; }
+only_the_window() { [[ $(shown) -eq 1 ]]; }
+more_than_the_window() { [[ $(shown) -gt 1 ]]; }
+dialog_up() { xdotool search --all --onlyvisible --pid "$editor_pid" --name "^Open$" >/dev/null 2>&1; }
+no_dialog() { ! dialog_up; }
+
 # Points are client coordinates: x from the left, y from the top of the tab strip.
-click_at() { xdotool mousemove --sync $((X + $1)) $((Y + $2)) click 1; sleep 0.4; }
-menu() { # menu TITLE_X ITEM_NUMBER
+click_at() { xdotool mousemove --sync $((X + $1)) $((Y + $2)) click 1; }
+menu() { # menu TITLE_X ITEM_NUMBER: choose an item, once its menu is up
+  wait_until "the window alone, before a menu" only_the_window
   xdotool mousemove --sync $((X + $1)) $((Y + menubar / 2)) click 1
-  sleep 0.4
+  wait_until "the menu to open" more_than_the_window
   for _ in $(seq "$2"); do xdotool key Down; done
   xdotool key Return
-  sleep 0.6
 }
 file_menu=20
 changes_menu=70
 
 menu $file_menu 1 # File > Open
-dialog=$(xdotool search --sync --onlyvisible --name "Open" | tail -1)
+wait_until "the open dialog" dialog_up
+dialog=$(xdotool search --all --onlyvisible --pid "$editor_pid" --name "^Open$" | head -1)
 xdotool windowfocus --sync "$dialog" 2>/dev/null || true
 xdotool type --delay 5 "$work/party.hdr"
 xdotool key Return
-sleep 1
+wait_until "the open dialog to close" no_dialog
+# The read runs before the editor takes the next event, so what follows
+# reaches the window with the party already in it. An error box would
+# stay up: the window must be alone again.
+wait_until "the window alone after Open (an error box?)" only_the_window
 
-click_at 118 $((menubar + 10))          # the tab "Character2"
+click_at 118 $((menubar + 10))                        # the tab "Character2"
 click_at $((8 + 96 + 20)) $((menubar + 32 + 40 + 10)) # Edit_Level
 xdotool key ctrl+a
 xdotool type --delay 20 "77"
 menu $changes_menu 1 # Changes > Update :)
 menu $file_menu 2    # File > Save
+wait_until "the window alone after Save (an error box?)" only_the_window
 [[ -n $shot ]] && import -window root "$shot"
-menu $file_menu 3    # File > Quit
+menu $file_menu 3 # File > Quit
 
-for _ in $(seq 50); do kill -0 "$editor_pid" 2>/dev/null || break; sleep 0.1; done
-if kill -0 "$editor_pid" 2>/dev/null; then
-  echo "FAIL: the editor did not quit" >&2
-  exit 1
-fi
+editor_ended() { ! kill -0 "$editor_pid" 2>/dev/null; }
+wait_until "the editor to quit" editor_ended
 status=0
 wait "$editor_pid" || status=$?
 if ((status != 0)); then

@@ -1,33 +1,70 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: GPL-3.0-or-later
-# Installs, with apt-get, whatever the build, the editor and the tests need
-# and this machine lacks. Safe to run again: it installs nothing twice.
+# Installs, with apt-get, what this machine lacks. Safe to run again: it
+# installs nothing twice.
+#   scripts/install-deps.sh          what building and running the editor need
+#   scripts/install-deps.sh --test   that, and what the tests, the checks and
+#                                    the package need (scripts/test.sh)
+# As root it installs; as another user through sudo; without sudo it prints
+# the one command to run as root and exits 1.
 set -euo pipefail
 
-packages=(
-  build-essential cmake pkg-config
-  qt6-base-dev libgl-dev            # the editor and its tests
-  fonts-liberation2 fonts-dejavu-core # a sans face for the window's fonts
-  libbenchmark-dev                  # the walk benchmark
-  xvfb xauth xdotool imagemagick    # the end-to-end test and screenshots
-  python3-pyatspi at-spi2-core      # the screen-reader test: AT-SPI
-  dbus-x11                          # and a session bus for it
-  strace
-  lintian desktop-file-utils appstream # checking the package
-  shellcheck clang-format           # checking the scripts and the code's format
-  dpkg-dev file                     # CPack's Debian generator (dpkg-shlibdeps)
+# Building and running mm9edit and mm9party.
+build_packages=(
+  build-essential
+  cmake
+  pkg-config
+  qt6-base-dev
+  libgl-dev
+  qt6-qpa-plugins   # the X11 platform plugin: without it the window cannot open
+  fonts-liberation2 # the face the window's layout was checked with
+  fonts-dejavu-core
 )
+
+# The tests, the checks and the package.
+test_packages=(
+  libbenchmark-dev   # the walk benchmark
+  xvfb               # the end-to-end test and screenshots
+  xauth
+  xdotool
+  imagemagick
+  strace
+  python3-pyatspi    # the screen-reader test: AT-SPI
+  at-spi2-core
+  dbus-x11           # and a session bus for it
+  lintian            # checking the package
+  desktop-file-utils
+  appstream
+  shellcheck         # checking the scripts and the code's format
+  clang-format
+  git                # check-format.sh finds the sources with it
+  dpkg-dev           # CPack's Debian generator (dpkg-shlibdeps)
+  file
+)
+
+packages=("${build_packages[@]}")
+case ${1:-} in
+  --test) packages+=("${test_packages[@]}") ;;
+  "") ;;
+  *) echo "usage: $0 [--test]" >&2; exit 2 ;;
+esac
 
 missing=()
 for package in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "install ok installed" ||
     missing+=("$package")
 done
+((${#missing[@]})) || exit 0
 
-if ((${#missing[@]})); then
-  echo "Installing: ${missing[*]}"
-  if [[ $(id -u) -ne 0 ]]; then sudo=sudo; else sudo=; fi
-  export DEBIAN_FRONTEND=noninteractive
-  $sudo apt-get update -qq
-  $sudo apt-get install -y -qq "${missing[@]}"
+apt=(env DEBIAN_FRONTEND=noninteractive apt-get)
+if [[ $(id -u) -ne 0 ]]; then
+  if ! command -v sudo >/dev/null; then
+    echo "Missing packages, and installing them needs root. As root, run:" >&2
+    echo "  apt-get update && apt-get install -y ${missing[*]}" >&2
+    exit 1
+  fi
+  apt=(sudo "${apt[@]}")
 fi
+echo "Installing: ${missing[*]}"
+"${apt[@]}" update -qq
+"${apt[@]}" install -y -qq "${missing[@]}"

@@ -5,7 +5,7 @@
 # probe), then checks it with scripts/check-package.sh.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-scripts/install-deps.sh
+scripts/install-deps.sh --test
 
 build="build-package"
 cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBUILD_TESTING=OFF -DMM9_STARTUP_PROBE=OFF

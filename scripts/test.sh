@@ -8,7 +8,7 @@
 #                                AddressSanitizer + UBSan, in build-asan/
 set -euo pipefail
 cd "$(dirname "$0")/.."
-scripts/install-deps.sh
+scripts/install-deps.sh --test
 
 step() { printf '\n== %s (at %d s)\n' "$1" "$SECONDS"; }
 
@@ -22,7 +22,7 @@ if [[ ${1:-} == --sanitize ]]; then
 else
   step "format and shell checks"
   scripts/check-format.sh
-  shellcheck scripts/*.sh .ci/run
+  shellcheck scripts/*.sh tests/scripts/*.sh .ci/run
   shellcheck --shell=bash res/bash-completion/mm9party
 fi
 

@@ -34,7 +34,7 @@ int main(int argc, char *argv[])
         // Once the loop runs, so that a failure's box stands over the window.
         const QString fileName = QFile::decodeName(options.fileName.c_str());
         QTimer::singleShot(0, window.get(), [&window, fileName] {
-            window->Guarded([&window, &fileName] { window->OpenSaveGame(fileName); });
+            window->Guarded([&window, &fileName] { window->OpenSaveGame(fileName); }, OpenAgain);
         });
     }
     application.exec();

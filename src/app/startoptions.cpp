@@ -8,7 +8,7 @@ namespace {
 
 constexpr const char *Help =
     "Usage: mm9edit [FILE]\n"
-    "Edits the party of a Might & Magic 9 savegame (*.hdr) in a window.\n"
+    "Edits the party of a Might and Magic 9 savegame (*.hdr) in a window.\n"
     "\n"
     "FILE is opened at start, as if chosen with File > Open.\n"
     "\n"

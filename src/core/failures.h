@@ -48,6 +48,8 @@ public:
 // Causes of EFOpenError that are the editor's own words, not the system's.
 inline constexpr const char *InUseCause = "another program has the file open";
 inline constexpr const char *NoWriteBitsCause = "the file has no write permission bits";
+// The system let another program at the file while a save held it.
+inline constexpr const char *OtherProgramGotInCause = "another program opened the file during the save";
 
 // "Cannot open file %s": the savegame could not be opened, or could not be
 // had to ourselves. The cause says which.

@@ -321,8 +321,7 @@ private:
     void checkStillOurs()
     {
         if (!stream_.StillHeld())
-            throw EWriteError("Cannot write to file " + stream_.FileName(),
-                              "another program opened the file during the save");
+            throw EWriteError("Cannot write to file " + stream_.FileName(), OtherProgramGotInCause);
     }
 
     // A file cut short meanwhile must not grow a hole where its end was.

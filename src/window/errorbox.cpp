@@ -4,7 +4,10 @@
 #include "application.h"
 #include "failures.h"
 
+#include <QAbstractButton>
 #include <QMessageBox>
+#include <QPushButton>
+#include <QStringList>
 
 QString ErrorBoxText(const QString &message)
 {
@@ -13,18 +16,35 @@ QString ErrorBoxText(const QString &message)
     return message + QLatin1Char('.');
 }
 
-void ShowErrorBox(QWidget *parent, const QString &message, const QString &cause)
+void ShowErrorBox(QWidget *parent, const QString &message, const QString &details)
 {
     QMessageBox box(QMessageBox::Critical, ApplicationTitle(), ErrorBoxText(message),
                     QMessageBox::Ok, parent);
-    if (!cause.isEmpty())
-        box.setDetailedText(cause);
+    if (!details.isEmpty()) {
+        box.setDetailedText(details);
+        // Show Details... is an auto-default button: once pressed it keeps
+        // the focus and would take Return for itself, toggling the details
+        // instead of closing the box.
+        for (QAbstractButton *button : box.buttons())
+            if (auto *push = qobject_cast<QPushButton *>(button))
+                push->setAutoDefault(false);
+    }
+    box.setDefaultButton(QMessageBox::Ok);
     box.exec();
 }
 
-void ShowFailureBox(QWidget *parent, const std::exception &failure)
+QString FailureDetails(const std::exception &failure, const TAdviceContext &context)
 {
-    const auto *withCause = dynamic_cast<const EFailure *>(&failure);
-    ShowErrorBox(parent, QString::fromUtf8(failure.what()),
-                 withCause ? QString::fromUtf8(withCause->Cause()) : QString());
+    QStringList lines;
+    if (const auto *withCause = dynamic_cast<const EFailure *>(&failure); withCause && !withCause->Cause().empty())
+        lines << QString::fromStdString(withCause->Cause());
+    if (!context.again.empty())
+        if (const std::string advice = FailureAdvice(failure, context); !advice.empty())
+            lines << QString::fromStdString(advice);
+    return lines.join(QLatin1Char('\n'));
+}
+
+void ShowFailureBox(QWidget *parent, const std::exception &failure, const TAdviceContext &context)
+{
+    ShowErrorBox(parent, QString::fromUtf8(failure.what()), FailureDetails(failure, context));
 }

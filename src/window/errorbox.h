@@ -2,6 +2,8 @@
 #pragma once
 // How a failure reaches the user: a modal box with the failure's message.
 
+#include "failureadvice.h"
+
 #include <QString>
 
 #include <exception>
@@ -14,9 +16,15 @@ class QWidget;
 QString ErrorBoxText(const QString &message);
 
 // Shows the message, completed by ErrorBoxText, in a modal box captioned
-// with the application title, with the error icon and a single OK button.
-// A cause, where known, goes into the box's details.
-void ShowErrorBox(QWidget *parent, const QString &message, const QString &cause = {});
+// with the application title, with the error icon and a single OK button,
+// which stays the one Return presses. Details, where there are any, go
+// behind the box's Show Details... button.
+void ShowErrorBox(QWidget *parent, const QString &message, const QString &details = {});
 
-// The box for a failure: its message, and its cause where it has one.
-void ShowFailureBox(QWidget *parent, const std::exception &failure);
+// The box for a failure: its message, and as details its cause and, where
+// the context names the command to run again, what to do about it.
+void ShowFailureBox(QWidget *parent, const std::exception &failure, const TAdviceContext &context = {});
+
+// The details ShowFailureBox shows: the cause, then the advice, each on a
+// line of its own.
+QString FailureDetails(const std::exception &failure, const TAdviceContext &context);

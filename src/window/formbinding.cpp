@@ -5,6 +5,7 @@
 // leave everything before it done, so the row order is part of the
 // behaviour.
 
+#include "inputhelp.h"
 #include "main.h"
 #include "tabcontrol.h"
 
@@ -228,29 +229,59 @@ void TForm1::TabUpdate()
     }
 }
 
+namespace {
+
+// Stores one row's control into the selected record; the name row is never
+// stored.
+void StoreRow(TForm1 &form, const TBindingRow &row)
+{
+    switch (row.kind) {
+    case TBindingKind::Name:
+        break;
+    case TBindingKind::Number: {
+        const std::uint32_t value = NonNegative(StrToInt(Text((form.*row.edit)->text())));
+        row.number(Selected(form.TabControl1)) = value;
+        break;
+    }
+    case TBindingKind::Class:
+    case TBindingKind::Rank: {
+        const std::uint32_t value = NonNegative(NameToIndex(Text((form.*row.combo)->currentText())));
+        row.number(Selected(form.TabControl1)) = value;
+        break;
+    }
+    case TBindingKind::Flag: {
+        const std::uint8_t value = (form.*row.check)->isChecked() ? 0xFF : 0x00;
+        row.flag(Selected(form.TabControl1)) = value;
+        break;
+    }
+    }
+}
+
+QWidget *ControlOf(const TForm1 &form, const TBindingRow &row)
+{
+    if (row.edit)
+        return form.*row.edit;
+    if (row.combo)
+        return form.*row.combo;
+    return form.*row.check;
+}
+
+} // namespace
+
 void TForm1::ValueUpdate()
 {
     for (const TBindingRow &row : Bindings) {
-        switch (row.kind) {
-        case TBindingKind::Name:
-            break;
-        case TBindingKind::Number: {
-            const std::uint32_t value = NonNegative(StrToInt(Text((this->*row.edit)->text())));
-            row.number(Selected(TabControl1)) = value;
-            break;
-        }
-        case TBindingKind::Class:
-        case TBindingKind::Rank: {
-            const std::uint32_t value =
-                NonNegative(NameToIndex(Text((this->*row.combo)->currentText())));
-            row.number(Selected(TabControl1)) = value;
-            break;
-        }
-        case TBindingKind::Flag: {
-            const std::uint8_t value = (this->*row.check)->isChecked() ? 0xFF : 0x00;
-            row.flag(Selected(TabControl1)) = value;
-            break;
-        }
+        try {
+            StoreRow(*this, row);
+        } catch (EFailure &failure) {
+            // Not handled here: the failure only learns which box it came
+            // from and what that box takes, for the error box's details.
+            const TComponent *component = ComponentNamed(ControlOf(*this, row)->objectName());
+            failure.AppendToCause(
+                UpdateFailureDetails(TabControl1->tabText(TabControl1->currentIndex()), *component,
+                                     !PartyFileName.isEmpty())
+                    .toStdString());
+            throw;
         }
     }
 }

@@ -5,6 +5,7 @@
 #include "errorbox.h"
 #include "filestream.h"
 #include "groupbox.h"
+#include "inputhelp.h"
 #include "layouttable.h"
 #include "opendialog.h"
 #include "party.h"
@@ -158,6 +159,10 @@ void Place(QWidget *control, const TComponent &row)
     }
     if (const char *name = AccessibleNameOf(row))
         control->setAccessibleName(QString::fromLatin1(name));
+    if (const QString help = InputHelp(row); !help.isEmpty()) {
+        control->setToolTip(help);
+        control->setAccessibleDescription(help);
+    }
 }
 
 // Menus and the dialog have no place; controls go where the row says.
@@ -255,8 +260,10 @@ void TForm1::SetKeyboardOrder()
 
 void TForm1::ConnectHandlers()
 {
-    connect(Open1, &QAction::triggered, this, [this] { Guarded([this] { Open1Click(Open1); }); });
-    connect(Save1, &QAction::triggered, this, [this] { Guarded([this] { Save1Click(Save1); }); });
+    connect(Open1, &QAction::triggered, this,
+            [this] { Guarded([this] { Open1Click(Open1); }, OpenAgain); });
+    connect(Save1, &QAction::triggered, this,
+            [this] { Guarded([this] { Save1Click(Save1); }, SaveAgain); });
     connect(Quit1, &QAction::triggered, this, [this] { Guarded([this] { Quit1Click(Quit1); }); });
     connect(TabControl1, &QTabBar::currentChanged, this,
             [this] { Guarded([this] { TabControl1Change(TabControl1); }); });
@@ -266,9 +273,9 @@ void TForm1::ConnectHandlers()
             [this] { Guarded([this] { Restore1Click(Restore1); }); });
 }
 
-void TForm1::ShowFailure(const std::exception &failure) noexcept
+void TForm1::ShowFailure(const std::exception &failure, const TAdviceContext &context) noexcept
 {
-    ShowFailureBox(this, failure);
+    ShowFailureBox(this, failure, context);
 }
 
 namespace {

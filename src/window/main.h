@@ -3,6 +3,7 @@
 // The editor's one window: its components, the form binding that moves one
 // character between the controls and Characters, and the event handlers.
 
+#include "failureadvice.h"
 #include "savegame.h"
 
 #include <QMainWindow>
@@ -48,7 +49,8 @@ public:
     // is where failures are caught. TApplication::notify catches too, only
     // as a net for a failure raised outside any handler (it would arrive
     // there through Qt's frames, which is what Guarded is for).
-    template <class F> void Guarded(F &&handler) noexcept;
+    // The context lets a file failure's details say what to do about it.
+    template <class F> void Guarded(F &&handler, const TAdviceContext &context = {}) noexcept;
 
     // The components. Each object's Qt name equals its member name.
     QMenuBar *MainMenu1;
@@ -197,17 +199,21 @@ private:
     void CreateComponents();
     void SetKeyboardOrder();
     void ConnectHandlers();
-    void ShowFailure(const std::exception &failure) noexcept;
+    void ShowFailure(const std::exception &failure, const TAdviceContext &context) noexcept;
 };
+
+// What a file failure's details tell the player to run again.
+inline constexpr TAdviceContext OpenAgain{"choose File > Open again", false};
+inline constexpr TAdviceContext SaveAgain{"choose File > Save again", true};
 
 // The window of the running editor, made at start-up.
 extern TForm1 *Form1;
 
-template <class F> void TForm1::Guarded(F &&handler) noexcept
+template <class F> void TForm1::Guarded(F &&handler, const TAdviceContext &context) noexcept
 {
     try {
         std::forward<F>(handler)();
     } catch (const std::exception &failure) {
-        ShowFailure(failure);
+        ShowFailure(failure, context);
     }
 }

@@ -52,7 +52,7 @@ public:
     QString text;
     QString detail; // the cause, in the box's details
     QMessageBox::Icon icon = QMessageBox::NoIcon;
-    int buttons = 0;
+    int buttons = 0; // the answers; Show Details... is none
     bool okButton = false;
     bool modal = false;
     // Runs while the box is up, before OK is pressed.
@@ -69,7 +69,9 @@ private:
         text = box->text();
         detail = box->detailedText();
         icon = box->icon();
-        buttons = static_cast<int>(box->buttons().size());
+        buttons = 0;
+        for (QAbstractButton *button : box->buttons())
+            buttons += box->buttonRole(button) != QMessageBox::ActionRole;
         modal = box->isModal();
         if (whileShown)
             whileShown();

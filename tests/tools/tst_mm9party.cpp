@@ -438,12 +438,15 @@ void TestMm9Party::savegameFailuresExitOne_data()
         << "dump" << qint64(120087) << incomplete(120087, "Character1", 120153);
     QTest::newRow("dump: ends inside the fourth block")
         << "dump" << end - 1 << incomplete(end - 1, "Character4", end);
+    // A file failure is followed by what to do about it.
     QTest::newRow("dump: missing file")
-        << "dump" << qint64(-1) << "Cannot open file FILE: No such file or directory\n";
+        << "dump" << qint64(-1)
+        << "Cannot open file FILE: No such file or directory\nmm9party: Check that the file is still where it was (it may have been moved, renamed or deleted), then run the command again.\n";
     QTest::newRow("apply: ends inside the fourth block")
         << "apply" << end - 1 << incomplete(end - 1, "Character4", end);
     QTest::newRow("apply: missing file")
-        << "apply" << qint64(-1) << "Cannot open file FILE: No such file or directory\n";
+        << "apply" << qint64(-1)
+        << "Cannot open file FILE: No such file or directory\nmm9party: Check that the file is still where it was (it may have been moved, renamed or deleted), then run the command again. Nothing was written.\n";
 }
 
 void TestMm9Party::savegameFailuresExitOne()
@@ -606,7 +609,7 @@ void TestMm9Party::unixConventions_data()
         << TCheck([](const std::string &, const TRawRun &run) { return expect(run.out.count('\n') == 2, run.out); });
     QTest::newRow("missing non-UTF-8 name in the message as given")
         << TPrepare([](const std::string &) {}) << QByteArrayList{"dump", NonUtf8Name} << none << TOutputTo::Captured
-        << 1 << QByteArray("mm9party: Cannot open file \xff\xfe.hdr: No such file or directory\n") << nothingElse;
+        << 1 << QByteArray("mm9party: Cannot open file \xff\xfe.hdr: No such file or directory\nmm9party: Check that the file is still where it was (it may have been moved, renamed or deleted), then run the command again.\n") << nothingElse;
 
     // What 'dump --editable' printed applies back, whatever the file holds.
     QTest::newRow("editable dump of values no window could type applies back")
@@ -688,7 +691,7 @@ void TestMm9Party::unixConventions_data()
            });
     QTest::newRow("diff with a missing file")
         << TPrepare(putSample) << QByteArrayList{"diff", "a.hdr", "none.hdr"} << none << TOutputTo::Captured << 2
-        << QByteArray("mm9party: Cannot open file none.hdr: No such file or directory\n") << nothingElse;
+        << QByteArray("mm9party: Cannot open file none.hdr: No such file or directory\nmm9party: Check that the file is still where it was (it may have been moved, renamed or deleted), then run the command again.\n") << nothingElse;
 
     QTest::newRow("--version")
         << TPrepare([](const std::string &) {}) << QByteArrayList{"--version"} << none << TOutputTo::Captured << 0

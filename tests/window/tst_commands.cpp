@@ -27,6 +27,7 @@
 
 #include <cstdio>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -203,7 +204,16 @@ void TestCommands::readOnlyFileOpensButDoesNotSave()
     form_->Save1->trigger();
     QCOMPARE(box.count, 1);
     QCOMPARE(box.text, "Cannot open file " + savePath() + ".");
-    QCOMPARE(box.detail, "the file has no write permission bits");
+    // Root passes the system's permission check, and the editor refuses the
+    // file itself; a normal user's open is refused first.
+    if (geteuid() == 0)
+        QCOMPARE(box.detail, "the file has no write permission bits\nThe file is marked read-only. To save "
+                             "into it, give it write permission (for example chmod u+w on the file), then "
+                             "choose File > Save again. Nothing was written.");
+    else
+        QCOMPARE(box.detail, "Permission denied\nYour user may not open this file for writing: ask the file's "
+                             "owner, or change its permissions, then choose File > Save again. Nothing was "
+                             "written.");
     QCOMPARE(readFile(savePath()), original);
     QCOMPARE(Characters, stored); // kept for a retry
 
@@ -225,7 +235,8 @@ void TestCommands::fileHeldByAnotherProgramIsRefused()
     open(savePath());
     QCOMPARE(box.count, 1);
     QCOMPARE(box.text, "Cannot open file " + savePath() + ".");
-    QCOMPARE(box.detail, "another program has the file open");
+    QCOMPARE(box.detail, "another program has the file open\nClose the game, or the other program that has "
+                         "the file open, then choose File > Open again.");
     QCOMPARE(Characters, TCharacterTable{});
     form_->Save1->trigger(); // no party was read: nothing to save, nothing said
     QCOMPARE(box.count, 1);
@@ -428,10 +439,11 @@ void TestCommands::fileGivenAtStartThatFailsShowsTheBox()
 {
     const QString missing = dir_->filePath("missing.hdr");
     TErrorBoxWatch box;
-    form_->Guarded([&] { form_->OpenSaveGame(missing); });
+    form_->Guarded([&] { form_->OpenSaveGame(missing); }, OpenAgain); // as at start-up
     QCOMPARE(box.count, 1);
     QCOMPARE(box.text, "Cannot open file " + missing + ".");
-    QCOMPARE(box.detail, "No such file or directory");
+    QCOMPARE(box.detail, "No such file or directory\nCheck that the file is still where it was (it may have "
+                         "been moved, renamed or deleted), then choose File > Open again.");
     QCOMPARE(Characters, TCharacterTable{});
 }
 

@@ -1,8 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// The error box's text: which messages gain a full stop.
+// The error box: which messages gain a full stop, and which key closes it.
 
 #include "errorbox.h"
+#include "windowtest.h"
 
+#include <QPushButton>
 #include <QTest>
 
 class TestErrorText : public QObject {
@@ -10,6 +12,8 @@ class TestErrorText : public QObject {
 private slots:
     void fullStopRule_data();
     void fullStopRule();
+    void returnPressesOk_data();
+    void returnPressesOk();
 };
 
 void TestErrorText::fullStopRule_data()
@@ -48,5 +52,64 @@ void TestErrorText::fullStopRule()
     QCOMPARE(ErrorBoxText(message), shown);
 }
 
-QTEST_APPLESS_MAIN(TestErrorText)
+namespace {
+
+// Presses Return in the box as a user would, on whatever has the focus,
+// after opening its details first where asked. A box still up at the next
+// look did not close on Return; it is then closed, and counted.
+class TReturnWatch : public TModalWatch {
+public:
+    explicit TReturnWatch(bool showDetails) : showDetails_(showDetails) {}
+    int looks = 0;
+    bool detailsShown = false;
+
+private:
+    void Poll() override
+    {
+        auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+        if (!box)
+            return;
+        if (++looks > 1) {
+            box->reject();
+            return;
+        }
+        QWidget *focus = box->focusWidget() ? box->focusWidget() : box;
+        if (showDetails_) {
+            for (auto *button : box->findChildren<QPushButton *>()) {
+                if (button->text().startsWith(QLatin1String("Show Details"))) {
+                    QTest::mouseClick(button, Qt::LeftButton);
+                    button->setFocus(); // where a click leaves it on a desktop
+                    focus = button;
+                }
+            }
+            for (const auto *details : box->findChildren<QWidget *>())
+                detailsShown = detailsShown || (details->inherits("QTextEdit") && details->isVisible());
+        }
+        QTest::keyClick(focus, Qt::Key_Return);
+    }
+    bool showDetails_;
+};
+
+} // namespace
+
+void TestErrorText::returnPressesOk_data()
+{
+    QTest::addColumn<QString>("details");
+    QTest::addColumn<bool>("showDetails");
+    QTest::newRow("no details") << QString() << false;
+    QTest::newRow("details hidden") << "another program has the file open" << false;
+    QTest::newRow("after Show Details...") << "another program has the file open" << true;
+}
+
+void TestErrorText::returnPressesOk()
+{
+    QFETCH(QString, details);
+    QFETCH(bool, showDetails);
+    TReturnWatch watch(showDetails);
+    ShowErrorBox(nullptr, QStringLiteral("Cannot open file party.hdr"), details);
+    QCOMPARE(watch.looks, 1);
+    QCOMPARE(watch.detailsShown, showDetails);
+}
+
+QTEST_MAIN(TestErrorText)
 #include "tst_errortext.moc"

@@ -2,6 +2,7 @@
 // The form binding: filling the controls from the selected character and
 // storing them back, row by row, with the failures and what they leave.
 
+#include "errorbox.h"
 #include "tabcontrol.h"
 #include "windowtest.h"
 
@@ -211,6 +212,8 @@ private slots:
     void nameIsNeverStored();
 
     void updateBeforeAnyFileFailsAtTheLevelBox();
+    void updateFailureDetails_data();
+    void updateFailureDetails();
     void refillBeforeAnyFileShowsAZeroRecord_data();
     void refillBeforeAnyFileShowsAZeroRecord();
     void fillFailureReachesTheErrorBoxAndTheEditorGoesOn();
@@ -604,6 +607,59 @@ void TestFormBinding::updateBeforeAnyFileFailsAtTheLevelBox()
     form->Restore1->trigger();
     QCOMPARE(form->Edit_Level->text(), "0");
     QCOMPARE(watch.count, 1);
+}
+
+void TestFormBinding::updateFailureDetails_data()
+{
+    QTest::addColumn<int>("tab"); // -1: the fresh window, never filled
+    QTest::addColumn<QString>("control");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("details");
+    const QString number = "a whole number from 0 to 2147483647, in decimal (12) or hexadecimal ($10 or 0x10).";
+    const QString ranks = "Normal, Expert, Master, GM or N/A, written exactly so: capitals matter.";
+    const QString noSavegame = "\nNo savegame is open yet: choose File > Open first.";
+    // clang-format off
+    QTest::newRow("fresh window") << -1 << "Edit_Level" << ""
+        << "Character1, General Info, Level: this box takes " + number + noSavegame;
+    QTest::newRow("rank typed in lower case") << 1 << "ComboBox_Dodge" << "expert"
+        << "Character2, Defence, Dodge rank: this box takes " + ranks;
+    QTest::newRow("skill level") << 2 << "Edit_Elemental" << "ten"
+        << "Character3, Magic, Elemental level: this box takes " + number;
+    QTest::newRow("resistance below zero") << 3 << "Edit_Resistance_Elemental" << "-1"
+        << "Character4, Resistances, Elemental: this box takes " + number;
+    QTest::newRow("statistic") << 0 << "Edit_Luck" << "2147483648"
+        << "Character1, Stats, Luck: this box takes " + number;
+    QTest::newRow("general skill with a blank in its label") << 0 << "ComboBox_BodyBuild" << "GM "
+        << "Character1, General, Body Building rank: this box takes " + ranks;
+    QTest::newRow("class") << 1 << "ComboBox_Class" << "Class"
+        << "Character2, General Info, Class: this box takes Fighter, Mercenary, Crusader, Assassin, Gladiator, "
+           "Ranger, Palladin, Initiate, Scholar, Healer, Mage, Lich, Priest or Druid, written exactly so: "
+           "capitals matter.";
+    // clang-format on
+}
+
+// The box's message stays the failure's own; its details say where and what.
+void TestFormBinding::updateFailureDetails()
+{
+    QFETCH(int, tab);
+    QFETCH(QString, control);
+    QFETCH(QString, text);
+    QFETCH(QString, details);
+    if (tab >= 0) {
+        form->PartyFileName = QStringLiteral("party.hdr"); // as after an Open
+        form->TabControl1->setCurrentIndex(tab);
+        form->Restore1->trigger(); // every box valid but the one typed into
+    }
+    const Row &row = Bindings()[RowOf(control)];
+    Type(row, text);
+    const QString message = StoreFailure(); // the same failure, unshown
+    Type(row, text);
+    TErrorBoxWatch watch;
+    QApplication::setActiveWindow(form.get());
+    form->Update1->trigger();
+    QCOMPARE(watch.count, 1);
+    QCOMPARE(watch.text, ErrorBoxText(message));
+    QCOMPARE(watch.detail, details);
 }
 
 void TestFormBinding::refillBeforeAnyFileShowsAZeroRecord_data()

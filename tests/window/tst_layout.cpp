@@ -305,6 +305,8 @@ private slots:
     void editBoxesSelectAllOnKeyboardFocusOnly();
     void inputsAreNamedAfterTheirLabels_data();
     void inputsAreNamedAfterTheirLabels();
+    void toolTipsSayWhatAnInputTakes_data();
+    void toolTipsSayWhatAnInputTakes();
 
 private:
     template <class T> T *Find(const QString &name)
@@ -683,7 +685,37 @@ void TestLayout::inputsAreNamedAfterTheirLabels()
 {
     QFETCH(QString, name);
     QVERIFY2(!name.isEmpty(), "an input without a label in the list above");
-    QCOMPARE(Find<QWidget>(QTest::currentDataTag())->accessibleName(), name);
+    const auto *input = Find<QWidget>(QTest::currentDataTag());
+    QCOMPARE(input->accessibleName(), name);
+    // Every input explains itself, on the screen and to a screen reader alike.
+    QVERIFY(input->toolTip().contains(name, Qt::CaseInsensitive));
+    QCOMPARE(input->accessibleDescription(), input->toolTip());
+}
+
+void TestLayout::toolTipsSayWhatAnInputTakes_data()
+{
+    QTest::addColumn<QString>("toolTip");
+    const QString number = "Takes a whole number from 0 to 2147483647, in decimal (12) or hexadecimal ($10 or 0x10).\n"
+                           "Changes > Update stores it.";
+    // clang-format off
+    QTest::newRow("Edit_Name") << "Name\nShown only: the editor does not store changes to it.";
+    QTest::newRow("Edit_XP") << "XP (experience points)\n" + number;
+    QTest::newRow("Edit_Resistance_Dark") << "Dark resistance\n" + number;
+    QTest::newRow("Edit_Bodybuild") << "Body Building skill level\n" + number;
+    QTest::newRow("Edit_Luck") << "Luck\n" + number;
+    QTest::newRow("ComboBox_Dodge") << "Dodge skill rank\nTakes Normal, Expert, Master, GM or N/A, written exactly so: "
+                                       "capitals matter.\nChanges > Update stores it.";
+    QTest::newRow("ComboBox_Class") << "Class\nTakes Fighter, Mercenary, Crusader, Assassin, Gladiator, Ranger, "
+                                       "Palladin, Initiate, Scholar, Healer, Mage, Lich, Priest or Druid, written "
+                                       "exactly so: capitals matter.\nChanges > Update stores it.";
+    QTest::newRow("CheckBox_Might") << "Might potion flag\nTicked or clear; Changes > Update stores it.";
+    // clang-format on
+}
+
+void TestLayout::toolTipsSayWhatAnInputTakes()
+{
+    QFETCH(QString, toolTip);
+    QCOMPARE(Find<QWidget>(QTest::currentDataTag())->toolTip(), toolTip);
 }
 
 QTEST_MAIN(TestLayout)

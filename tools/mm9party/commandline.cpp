@@ -89,4 +89,3 @@ std::optional<TCommand> ParseCommand(const TVerb &verb, const std::vector<std::s
                    std::to_string(command.arguments.size()) + " argument(s)");
     return command;
 }
-

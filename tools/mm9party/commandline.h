@@ -76,7 +76,6 @@ struct TVerb {
     int troubleStatus; // the exit status of a failure
 };
 
-
 // The verb of that name; throws EUsageError for one that does not exist.
 const TVerb &FindVerb(const std::vector<TVerb> &verbs, const std::string &name);
 

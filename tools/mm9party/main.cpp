@@ -14,6 +14,7 @@
 #include "standardoutput.h"
 #include "verbs.h"
 
+#include "failureadvice.h"
 #include "failures.h"
 #include "version.h"
 
@@ -30,7 +31,7 @@ const char *const GeneralHelp =
     "Usage: mm9party VERB [options] [--] ARGUMENTS...\n"
     "       mm9party --help | --version\n"
     "\n"
-    "Reads, compares and edits the party of a Might & Magic 9 savegame (*.hdr):\n"
+    "Reads, compares and edits the party of a Might and Magic 9 savegame (*.hdr):\n"
     "the four characters that the mm9edit window shows.\n"
     "\n"
     "Verbs:\n"
@@ -118,6 +119,10 @@ int main(int argc, char **argv)
         return ExitUsage;
     } catch (const std::exception &error) {
         PrintError(MessageWithCause(error));
+        // Only apply writes into a savegame.
+        const bool writes = !words.empty() && words[0] == "apply";
+        if (const std::string advice = FailureAdvice(error, {"run the command again", writes}); !advice.empty())
+            PrintError(advice);
         return failureStatus;
     }
 }

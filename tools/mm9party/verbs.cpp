@@ -235,4 +235,3 @@ const std::vector<TVerb> &Verbs()
     // clang-format on
     return list;
 }
-
