@@ -15,7 +15,7 @@ constexpr const char *Help =
     "  -h, --help     show this help and exit\n"
     "      --version  show the version and exit\n";
 
-TStartOptions usageError(const std::string &what)
+TStartOptions UsageError(const std::string &what)
 {
     std::fprintf(stderr, "mm9edit: %s\nRun 'mm9edit --help' for usage.\n", what.c_str());
     return {{}, 2};
@@ -38,9 +38,9 @@ TStartOptions ParseStartOptions(int argc, const char *const argv[], const char *
             std::printf("mm9edit %s\n", version);
             return {{}, 0};
         } else if (!optionsEnded && argument.size() > 1 && argument.front() == '-') {
-            return usageError("unknown option '" + std::string(argument) + "'");
+            return UsageError("unknown option '" + std::string(argument) + "'");
         } else if (!options.fileName.empty()) {
-            return usageError("only one savegame can be opened");
+            return UsageError("only one savegame can be opened");
         } else {
             options.fileName = argument;
         }

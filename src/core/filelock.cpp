@@ -11,7 +11,7 @@ namespace {
 // The kernel tells a lease holder about a waiting opener with SIGIO, whose
 // default action ends the process. The save asks the kernel about its lease
 // itself (LeaseStillHeld), so the signal only needs to be survived.
-void ignoreLeaseBreakSignal()
+void IgnoreLeaseBreakSignal()
 {
     static const bool installed = [] {
         struct sigaction action {};
@@ -24,7 +24,7 @@ void ignoreLeaseBreakSignal()
     (void)installed;
 }
 
-int lockError(int fd)
+int TakeLock(int fd)
 {
     int error;
     do
@@ -33,7 +33,7 @@ int lockError(int fd)
     return error;
 }
 
-int leaseError(int fd) { return fcntl(fd, F_SETLEASE, F_WRLCK) == 0 ? 0 : errno; }
+int TakeLease(int fd) { return fcntl(fd, F_SETLEASE, F_WRLCK) == 0 ? 0 : errno; }
 
 } // namespace
 
@@ -62,9 +62,9 @@ TExclusive JudgeExclusive(int lockError, int leaseError)
 
 TExclusive AcquireExclusive(int fd)
 {
-    ignoreLeaseBreakSignal();
-    const int locking = lockError(fd);
-    const TExclusive judged = JudgeExclusive(locking, locking == 0 ? leaseError(fd) : 0);
+    IgnoreLeaseBreakSignal();
+    const int locking = TakeLock(fd);
+    const TExclusive judged = JudgeExclusive(locking, locking == 0 ? TakeLease(fd) : 0);
     if (locking == 0 && judged.result != TExclusiveResult::Lease && judged.result != TExclusiveResult::LockOnly)
         flock(fd, LOCK_UN);
     return judged;

@@ -17,7 +17,7 @@ std::string SystemErrorText(int error) { return std::strerror(error); }
 // is asked again; a refusal, or no progress (the end of the file, or a
 // write the system took nothing of), ends it.
 template <class Request>
-std::int64_t TStream::continueRequest(std::int64_t count, Request request)
+std::int64_t TStream::ContinueRequest(std::int64_t count, Request request)
 {
     std::int64_t done = 0;
     lastError_ = 0;
@@ -38,7 +38,7 @@ std::int64_t TStream::continueRequest(std::int64_t count, Request request)
 std::int64_t TStream::Read(void *buffer, std::int64_t count)
 {
     auto *bytes = static_cast<std::uint8_t *>(buffer);
-    return continueRequest(count, [&](std::int64_t done) {
+    return ContinueRequest(count, [&](std::int64_t done) {
         return ReadAt(bytes + done, count - done, position_ + done);
     });
 }
@@ -46,7 +46,7 @@ std::int64_t TStream::Read(void *buffer, std::int64_t count)
 std::int64_t TStream::Write(const void *buffer, std::int64_t count)
 {
     const auto *bytes = static_cast<const std::uint8_t *>(buffer);
-    return continueRequest(count, [&](std::int64_t done) {
+    return ContinueRequest(count, [&](std::int64_t done) {
         return WriteAt(bytes + done, count - done, position_ + done);
     });
 }
@@ -88,18 +88,18 @@ namespace {
 
 // Whoever took every write bit off a savegame meant it to stay as it is;
 // root would otherwise write through the permission bits.
-bool markedReadOnly(const struct stat &info) { return (info.st_mode & 0222) == 0; }
+bool MarkedReadOnly(const struct stat &info) { return (info.st_mode & 0222) == 0; }
 
-std::int64_t resultOrError(std::int64_t result) { return result < 0 ? -errno : result; }
+std::int64_t ResultOrError(std::int64_t result) { return result < 0 ? -errno : result; }
 
 // Why a savegame could not be opened, where the errno alone would mislead:
 // a normal user is refused a file without write bits by open itself, and
 // that is the same cause root meets below.
-std::string openFailureCause(const std::string &fileName, TFileMode mode, int error)
+std::string OpenFailureCause(const std::string &fileName, TFileMode mode, int error)
 {
     struct stat info {};
     if (error == EACCES && mode == TFileMode::OpenReadWrite && ::stat(fileName.c_str(), &info) == 0 &&
-        markedReadOnly(info))
+        MarkedReadOnly(info))
         return NoWriteBitsCause;
     return SystemErrorText(error);
 }
@@ -115,7 +115,7 @@ TFileStream::TFileStream(const std::string &fileName, TFileMode mode) : fileName
         fd_ = ::open(fileName.c_str(), access | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
     while (fd_ < 0 && errno == EINTR);
     if (fd_ < 0)
-        throw EFOpenError(fileName, openFailureCause(fileName, mode, errno));
+        throw EFOpenError(fileName, OpenFailureCause(fileName, mode, errno));
 
     auto refuse = [&](const std::string &cause) {
         ::close(fd_);
@@ -126,7 +126,7 @@ TFileStream::TFileStream(const std::string &fileName, TFileMode mode) : fileName
         refuse(SystemErrorText(errno));
     if (!S_ISREG(info.st_mode))
         refuse("not a regular file");
-    if (mode == TFileMode::OpenReadWrite && markedReadOnly(info))
+    if (mode == TFileMode::OpenReadWrite && MarkedReadOnly(info))
         refuse(NoWriteBitsCause);
     if (::fcntl(fd_, F_SETFL, 0) != 0)
         refuse(SystemErrorText(errno));
@@ -161,13 +161,13 @@ void TFileStream::Close()
 
 std::int64_t TFileStream::ReadAt(void *buffer, std::int64_t count, std::int64_t offset)
 {
-    return resultOrError(::pread(fd_, buffer, std::size_t(count), off_t(offset)));
+    return ResultOrError(::pread(fd_, buffer, std::size_t(count), off_t(offset)));
 }
 
 std::int64_t TFileStream::WriteAt(const void *buffer, std::int64_t count, std::int64_t offset)
 {
     written_ = true;
-    return resultOrError(::pwrite(fd_, buffer, std::size_t(count), off_t(offset)));
+    return ResultOrError(::pwrite(fd_, buffer, std::size_t(count), off_t(offset)));
 }
 
 int TFileStream::SyncToDevice() { return ::fsync(fd_) == 0 ? 0 : errno; }

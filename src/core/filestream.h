@@ -57,7 +57,7 @@ public:
     virtual bool StillHeld() { return true; }
 
 private:
-    template <class Request> std::int64_t continueRequest(std::int64_t count, Request request);
+    template <class Request> std::int64_t ContinueRequest(std::int64_t count, Request request);
 
     std::int64_t position_ = 0;
     int lastError_ = 0;

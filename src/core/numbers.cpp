@@ -9,7 +9,7 @@ std::string UIntToStr(std::uint32_t value) { return std::to_string(value); }
 
 namespace {
 
-int hexDigitValue(char c)
+int HexDigitValue(char c)
 {
     if (c >= '0' && c <= '9')
         return c - '0';
@@ -20,7 +20,7 @@ int hexDigitValue(char c)
     return -1;
 }
 
-std::size_t hexPrefixLength(std::string_view s)
+std::size_t HexPrefixLength(std::string_view s)
 {
     if (s.starts_with("0x") || s.starts_with("0X"))
         return 2;
@@ -36,7 +36,7 @@ std::optional<std::int32_t> parseHex(std::string_view digits)
     std::uint32_t pattern = 0;
     int significant = 0;
     for (char c : digits) {
-        const int v = hexDigitValue(c);
+        const int v = HexDigitValue(c);
         if (v < 0)
             return std::nullopt;
         if (significant > 0 || v != 0)
@@ -76,7 +76,7 @@ std::int32_t StrToInt(std::string_view text)
     std::string_view s = text;
     while (!s.empty() && s.front() == ' ')
         s.remove_prefix(1);
-    const std::size_t prefix = hexPrefixLength(s);
+    const std::size_t prefix = HexPrefixLength(s);
     const std::optional<std::int32_t> value =
         prefix > 0 ? parseHex(s.substr(prefix)) : parseDecimal(s);
     if (!value)

@@ -17,7 +17,7 @@ using Buffer = std::array<std::uint8_t, MaxFieldWidth>;
 
 // One figure for a short file, whichever walk meets it: where the first
 // field that does not fit ends.
-[[noreturn]] void throwIncomplete(TStream &stream, std::size_t k, std::int64_t fieldEnd,
+[[noreturn]] void ThrowIncomplete(TStream &stream, std::size_t k, std::int64_t fieldEnd,
                                   std::int64_t size)
 {
     throw ESaveGameError("The file " + stream.FileName() + " is not a complete savegame",
@@ -25,7 +25,7 @@ using Buffer = std::array<std::uint8_t, MaxFieldWidth>;
                              CharacterName(k) + " ends at byte " + std::to_string(fieldEnd));
 }
 
-[[noreturn]] void throwReadError(const TStream &stream)
+[[noreturn]] void ThrowReadError(const TStream &stream)
 {
     throw EReadError("Cannot read from file " + stream.FileName(),
                      SystemErrorText(stream.LastError()));
@@ -33,14 +33,14 @@ using Buffer = std::array<std::uint8_t, MaxFieldWidth>;
 
 // Reads a whole field at the stream's position. A read the system refuses
 // is a read error; one the file's end cuts short means the file is short.
-void readExactly(TStream &stream, std::size_t k, std::uint8_t *bytes, std::int32_t width)
+void ReadExactly(TStream &stream, std::size_t k, std::uint8_t *bytes, std::int32_t width)
 {
     const std::int64_t start = stream.Position();
     if (stream.Read(bytes, width) == width)
         return;
     if (stream.LastError() != 0)
-        throwReadError(stream);
-    throwIncomplete(stream, k, start + width, stream.Size());
+        ThrowReadError(stream);
+    ThrowIncomplete(stream, k, start + width, stream.Size());
 }
 
 // Reads every field into the record and turns each block's ranks into
@@ -53,19 +53,19 @@ public:
         stream_.MoveTo(PartyOffset);
     }
     void Block(std::size_t k) { k_ = k; }
-    void Editable(const TField &field) { readInto(field); }
-    void Counter(const TField &field) { readInto(field); }
+    void Editable(const TField &field) { ReadInto(field); }
+    void Counter(const TField &field) { ReadInto(field); }
     void Skip(std::int32_t length) { stream_.Seek(length, TSeekOrigin::Current); }
     void BeforeRanks(std::size_t) {}
     void AfterRanks(std::size_t k) { RanksFromFile(table_, k); }
 
 private:
-    void readInto(const TField &field)
+    void ReadInto(const TField &field)
     {
         TFieldBytes &kept = found_.emplace_back();
         kept.offset = stream_.Position();
         kept.bytes.resize(std::size_t(field.Width()));
-        readExactly(stream_, k_, kept.bytes.data(), field.Width());
+        ReadExactly(stream_, k_, kept.bytes.data(), field.Width());
         field.Load(kept.bytes.data());
     }
 
@@ -102,7 +102,7 @@ struct TSavePlan {
     TCharacterTable table;             // the records once saved: counters as the file holds them
 };
 
-std::string valueText(const TPlannedField &field, const std::uint8_t *bytes)
+std::string ValueText(const TPlannedField &field, const std::uint8_t *bytes)
 {
     if (field.holdsNumbers || field.width == 1)
         return std::to_string(field.holdsNumbers ? DecodeLE32(bytes) : bytes[0]);
@@ -112,7 +112,7 @@ std::string valueText(const TPlannedField &field, const std::uint8_t *bytes)
 // Where a field that holds other bytes than when the party was read differs
 // first, in words a player can check: for a field of several numbers, the
 // number that differs.
-std::string describeDifference(const TPlannedField &field, const std::uint8_t *then, const std::uint8_t *now)
+std::string DescribeDifference(const TPlannedField &field, const std::uint8_t *then, const std::uint8_t *now)
 {
     const auto width = std::size_t(field.width);
     std::size_t at = std::size_t(std::mismatch(then, then + width, now).first - then);
@@ -130,13 +130,13 @@ std::string describeDifference(const TPlannedField &field, const std::uint8_t *t
     TPlannedField one = field;
     if (field.holdsNumbers)
         one.width = NumberWidth;
-    return title + " at byte " + std::to_string(offset) + " was " + valueText(one, thenValue) +
-           " when the file was opened and is " + valueText(one, nowValue) + " now";
+    return title + " at byte " + std::to_string(offset) + " was " + ValueText(one, thenValue) +
+           " when the file was opened and is " + ValueText(one, nowValue) + " now";
 }
 
 constexpr const char *OpenAgain = "open it again to edit what it holds now; nothing was written";
 
-[[noreturn]] void throwChangedSinceOpened(const TStream &stream, const std::string &difference)
+[[noreturn]] void ThrowChangedSinceOpened(const TStream &stream, const std::string &difference)
 {
     throw ESaveGameError("The file " + stream.FileName() + " changed since it was opened",
                          difference + "; " + OpenAgain);
@@ -155,29 +155,29 @@ public:
         stream_.MoveTo(PartyOffset);
     }
     void Block(std::size_t k) { k_ = k; }
-    void Editable(const TField &field) { field.Store(take(field, false).wanted.data()); }
-    void Counter(const TField &field) { field.Load(take(field, true).original.data()); }
+    void Editable(const TField &field) { field.Store(Take(field, false).wanted.data()); }
+    void Counter(const TField &field) { field.Load(Take(field, true).original.data()); }
     void Skip(std::int32_t length) { stream_.Seek(length, TSeekOrigin::Current); }
     void BeforeRanks(std::size_t k) { RanksToFile(plan_.table, k); }
     void AfterRanks(std::size_t k) { RanksFromFile(plan_.table, k); }
 
 private:
-    TPlannedField &take(const TField &field, bool isCounter)
+    TPlannedField &Take(const TField &field, bool isCounter)
     {
         TPlannedField planned{isCounter, k_, stream_.Position(), field.Width(), field.Name(), field.HoldsNumbers()};
         const TFieldBytes *then = asRead_ ? &asRead_->at(plan_.fields.size()) : nullptr;
         if (planned.offset + planned.width > plan_.fileSize) {
             if (then)
-                throwChangedSinceOpened(stream_, "it now ends at byte " + std::to_string(plan_.fileSize) +
+                ThrowChangedSinceOpened(stream_, "it now ends at byte " + std::to_string(plan_.fileSize) +
                                                      ", before " + planned.Title() + " at byte " +
                                                      std::to_string(planned.offset));
-            throwIncomplete(stream_, k_, planned.offset + planned.width, plan_.fileSize);
+            ThrowIncomplete(stream_, k_, planned.offset + planned.width, plan_.fileSize);
         }
-        readExactly(stream_, k_, planned.original.data(), planned.width);
+        ReadExactly(stream_, k_, planned.original.data(), planned.width);
         // The walks agree on every field before this one, counters included,
         // so the two stand at the same offset.
         if (then && !std::equal(then->bytes.begin(), then->bytes.end(), planned.original.begin()))
-            throwChangedSinceOpened(stream_, describeDifference(planned, then->bytes.data(), planned.original.data()));
+            ThrowChangedSinceOpened(stream_, DescribeDifference(planned, then->bytes.data(), planned.original.data()));
         plan_.fields.push_back(planned);
         return plan_.fields.back();
     }
@@ -266,17 +266,17 @@ public:
     {
         if (runs_.empty())
             return;
-        checkStillOurs();
-        checkLength();
+        CheckStillOurs();
+        CheckLength();
         for (TWriteRun &run : runs_) {
             ++written_;
-            writeRun(run);
+            WriteRun(run);
         }
-        checkStillOurs();
-        checkCounters();
-        checkLength();
+        CheckStillOurs();
+        CheckCounters();
+        CheckLength();
         stream_.Flush();
-        verify();
+        Verify();
     }
 
     // Adds the outcome to the failure's cause.
@@ -289,12 +289,12 @@ public:
         std::string trouble;
         std::vector<std::string> leftAlone;
         try {
-            leftAlone = restoreWrittenBytes();
+            leftAlone = RestoreWrittenBytes();
         } catch (const EFailure &restoreFailure) {
             trouble = restoreFailure.what() + (": " + restoreFailure.Cause());
         }
         if (!trouble.empty()) {
-            failure.AppendToCause("restoring the file failed too (" + trouble + "), so " + partialRange() +
+            failure.AppendToCause("restoring the file failed too (" + trouble + "), so " + PartialRange() +
                                   " may hold a partial save");
             return;
         }
@@ -310,7 +310,7 @@ public:
     }
 
 private:
-    [[noreturn]] void throwChanged(const std::string &what) const
+    [[noreturn]] void ThrowChanged(const std::string &what) const
     {
         throw ESaveGameError("The file " + stream_.FileName() + " changed during the save", what);
     }
@@ -318,45 +318,45 @@ private:
     // With a lease, the kernel tells us when another program asks to open
     // the file, and lets it in once the lease-break time has passed: from
     // then on nothing we write is safe from it.
-    void checkStillOurs()
+    void CheckStillOurs()
     {
         if (!stream_.StillHeld())
             throw EWriteError("Cannot write to file " + stream_.FileName(), OtherProgramGotInCause);
     }
 
     // A file cut short meanwhile must not grow a hole where its end was.
-    void checkLength()
+    void CheckLength()
     {
         const std::int64_t size = stream_.Size();
         if (size != plan_.fileSize)
-            throwChanged("it had " + std::to_string(plan_.fileSize) + " bytes when the save began and has " +
+            ThrowChanged("it had " + std::to_string(plan_.fileSize) + " bytes when the save began and has " +
                          std::to_string(size) + " now");
     }
 
-    void checkCounters()
+    void CheckCounters()
     {
         Buffer now;
         for (const TPlannedField &field : plan_.fields) {
             if (!field.isCounter)
                 continue;
             stream_.MoveTo(field.offset);
-            readExactly(stream_, field.block, now.data(), field.width);
+            ReadExactly(stream_, field.block, now.data(), field.width);
             if (!std::equal(now.begin(), now.begin() + field.width, field.original.begin()))
-                throwChanged("the layout count of " + CharacterName(field.block) + " at byte " +
+                ThrowChanged("the layout count of " + CharacterName(field.block) + " at byte " +
                              std::to_string(field.offset) + " is not what it was when the save began");
         }
     }
 
-    void writeRun(TWriteRun &run)
+    void WriteRun(TWriteRun &run)
     {
         stream_.MoveTo(run.offset);
         const auto length = std::int64_t(run.wanted.size());
         run.moved = stream_.Write(run.wanted.data(), length);
         if (run.moved != length)
-            throw EWriteError("Cannot write to file " + stream_.FileName(), shortWriteCause(run.moved, length));
+            throw EWriteError("Cannot write to file " + stream_.FileName(), ShortWriteCause(run.moved, length));
     }
 
-    std::string shortWriteCause(std::int64_t moved, std::int64_t length) const
+    std::string ShortWriteCause(std::int64_t moved, std::int64_t length) const
     {
         const std::string part = std::to_string(moved) + " of " + std::to_string(length) + " bytes";
         if (stream_.LastError() == 0)
@@ -368,25 +368,25 @@ private:
 
     // Reads length bytes at offset; a refused read throws, a short one
     // (the file cut meanwhile) gives fewer bytes.
-    std::vector<std::uint8_t> readBack(std::int64_t offset, std::int64_t length)
+    std::vector<std::uint8_t> ReadBack(std::int64_t offset, std::int64_t length)
     {
         std::vector<std::uint8_t> found(std::size_t(length), 0);
         stream_.MoveTo(offset);
         const std::int64_t got = stream_.Read(found.data(), length);
         if (got != length && stream_.LastError() != 0)
-            throwReadError(stream_);
+            ThrowReadError(stream_);
         found.resize(std::size_t(got));
         return found;
     }
 
     // After the flush, the cached copy is dropped so that the read-back
     // comes from the device, where the file system has one.
-    void verify()
+    void Verify()
     {
         const std::int64_t first = runs_.front().offset;
         stream_.DropCache(first, runs_.back().End() - first);
         for (const TWriteRun &run : runs_) {
-            const std::vector<std::uint8_t> found = readBack(run.offset, std::int64_t(run.wanted.size()));
+            const std::vector<std::uint8_t> found = ReadBack(run.offset, std::int64_t(run.wanted.size()));
             const auto differs = std::mismatch(found.begin(), found.end(), run.wanted.begin());
             if (differs.first != found.end() || found.size() != run.wanted.size())
                 throw EWriteError("The save of " + stream_.FileName() + " could not be verified",
@@ -402,7 +402,7 @@ private:
     // it is that program's, and is left alone. Runs past where the file now
     // ends are not written (a file cut short meanwhile is not lengthened).
     // Flushes, and returns the runs left alone; throws the first failure.
-    std::vector<std::string> restoreWrittenBytes()
+    std::vector<std::string> RestoreWrittenBytes()
     {
         std::vector<std::string> leftAlone;
         const std::int64_t size = stream_.Size();
@@ -411,22 +411,22 @@ private:
             const std::int64_t length = std::min(run.moved, size - run.offset);
             if (length <= 0)
                 continue;
-            const std::vector<std::uint8_t> found = readBack(run.offset, length);
-            if (std::int64_t(found.size()) != length || !stillOurs(run, found)) {
+            const std::vector<std::uint8_t> found = ReadBack(run.offset, length);
+            if (std::int64_t(found.size()) != length || !StillOurs(run, found)) {
                 leftAlone.push_back(run.Range());
                 continue;
             }
             stream_.MoveTo(run.offset);
             const std::int64_t moved = stream_.Write(run.original.data(), length);
             if (moved != length)
-                throw EWriteError("Cannot write to file " + stream_.FileName(), shortWriteCause(moved, length));
+                throw EWriteError("Cannot write to file " + stream_.FileName(), ShortWriteCause(moved, length));
         }
         stream_.Flush();
         std::reverse(leftAlone.begin(), leftAlone.end());
         return leftAlone;
     }
 
-    static bool stillOurs(const TWriteRun &run, const std::vector<std::uint8_t> &found)
+    static bool StillOurs(const TWriteRun &run, const std::vector<std::uint8_t> &found)
     {
         for (std::size_t i = 0; i < found.size(); ++i)
             if (found[i] != run.wanted[i] && found[i] != run.original[i])
@@ -434,7 +434,7 @@ private:
         return true;
     }
 
-    std::string partialRange() const
+    std::string PartialRange() const
     {
         return "bytes " + std::to_string(runs_.front().offset) + " to " + std::to_string(runs_[written_ - 1].End() - 1);
     }

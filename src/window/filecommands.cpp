@@ -101,4 +101,3 @@ void TForm1::Save1Click(QObject * /*Sender*/)
 }
 
 void TForm1::WriteSaveGame() { savegame::SaveParty(*SaveStream, Characters, PartyBytes); }
-

@@ -228,4 +228,3 @@ void TForm1::SetKeyboardOrder()
         previous = control;
     }
 }
-

@@ -20,7 +20,7 @@ void PrintError(const std::string &message)
 
 namespace {
 
-const TOption &findOption(const TVerb &verb, std::string_view name, const std::string &given)
+const TOption &FindOption(const TVerb &verb, std::string_view name, const std::string &given)
 {
     for (const TOption &option : verb.options)
         if (name == option.name)
@@ -71,7 +71,7 @@ std::optional<TCommand> ParseCommand(const TVerb &verb, const std::vector<std::s
             UsageError("unknown option '" + Excerpt(word) + "' for " + verb.name);
         const std::size_t equals = word.find('=');
         const std::string_view name = std::string_view(word).substr(2, equals == std::string::npos ? equals : equals - 2);
-        const TOption &option = findOption(verb, name, word);
+        const TOption &option = FindOption(verb, name, word);
         std::string value;
         if (equals != std::string::npos) {
             if (!option.valueName)

@@ -63,7 +63,7 @@ const char *const VersionText =
     "This is free software: you are free to change and redistribute it.\n"
     "There is NO WARRANTY, to the extent permitted by law.\n";
 
-int run(const std::vector<std::string> &words, int &failureStatus)
+int Run(const std::vector<std::string> &words, int &failureStatus)
 {
     if (words.empty())
         UsageError("no verb given");
@@ -101,7 +101,7 @@ int main(int argc, char **argv)
     const std::vector<std::string> words(argv + std::min(argc, 1), argv + argc);
     int failureStatus = ExitFailure;
     try {
-        const int status = run(words, failureStatus);
+        const int status = Run(words, failureStatus);
         standardoutput::Close();
         return status;
     } catch (const EUsageError &error) {

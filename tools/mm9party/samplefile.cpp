@@ -57,13 +57,13 @@ private:
     int fd_;
 };
 
-[[noreturn]] void fail(const std::string &message, int error)
+[[noreturn]] void Fail(const std::string &message, int error)
 {
     throw EFailure(message, SystemErrorText(error));
 }
 
 // The errno of the first refused write, or 0 when all bytes went out.
-int writeAll(int fd, const std::vector<std::uint8_t> &bytes)
+int WriteAll(int fd, const std::vector<std::uint8_t> &bytes)
 {
     std::size_t done = 0;
     while (done < bytes.size()) {
@@ -79,13 +79,13 @@ int writeAll(int fd, const std::vector<std::uint8_t> &bytes)
 
 // The directory part of a name, with its slash ("" for a bare name), so
 // the temporary file lands on the same file system as the name.
-std::string directoryOf(const std::string &path)
+std::string DirectoryOf(const std::string &path)
 {
     const std::size_t slash = path.rfind('/');
     return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
 }
 
-std::string octal(mode_t mode)
+std::string Octal(mode_t mode)
 {
     char text[8];
     std::snprintf(text, sizeof text, "%04o", unsigned(mode & 07777));
@@ -94,20 +94,20 @@ std::string octal(mode_t mode)
 
 // The old file's owner and mode on the new one. The owner first: a change
 // of owner clears the set-id bits that the mode may then put back.
-void takeOwnerAndMode(int fd, const struct stat &old, const std::string &path)
+void TakeOwnerAndMode(int fd, const struct stat &old, const std::string &path)
 {
     struct stat now {};
     if (::fstat(fd, &now) != 0)
-        fail("Cannot replace file " + path, errno);
+        Fail("Cannot replace file " + path, errno);
     if ((now.st_uid != old.st_uid || now.st_gid != old.st_gid) && ::fchown(fd, old.st_uid, old.st_gid) != 0)
-        fail("Cannot replace file " + path + " without changing its owner", errno);
+        Fail("Cannot replace file " + path + " without changing its owner", errno);
     if (::fchmod(fd, old.st_mode & 07777) != 0)
-        fail("Cannot replace file " + path + " without changing its mode", errno);
+        Fail("Cannot replace file " + path + " without changing its mode", errno);
 }
 
 // Makes a rename durable; a directory that cannot be synced is no reason
 // to report a failure after the file was replaced.
-void syncDirectory(const std::string &directory)
+void SyncDirectory(const std::string &directory)
 {
     const int fd = ::open(directory.empty() ? "." : directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd >= 0) {
@@ -124,15 +124,15 @@ void WriteNew(const std::string &path, const std::vector<std::uint8_t> &bytes)
     if (file.Get() < 0) {
         if (errno == EEXIST)
             throw ERefusedFile(path + " already exists; add --force to replace it");
-        fail("Cannot create file " + path, errno);
+        Fail("Cannot create file " + path, errno);
     }
     TRemoveUnlessKept created(path); // a part of a savegame is worse than none
-    int error = writeAll(file.Get(), bytes);
+    int error = WriteAll(file.Get(), bytes);
     const int closeError = file.Close();
     if (error == 0)
         error = closeError;
     if (error != 0)
-        fail("Cannot write file " + path, error);
+        Fail("Cannot write file " + path, error);
     created.Keep();
 }
 
@@ -142,7 +142,7 @@ void Replace(const std::string &path, const std::vector<std::uint8_t> &bytes)
     if (::lstat(path.c_str(), &old) != 0) {
         if (errno == ENOENT)
             return WriteNew(path, bytes);
-        fail("Cannot replace file " + path, errno);
+        Fail("Cannot replace file " + path, errno);
     }
     if (S_ISLNK(old.st_mode))
         throw ERefusedFile(path + " is a symbolic link; it is left alone (name the file it points to)");
@@ -151,27 +151,27 @@ void Replace(const std::string &path, const std::vector<std::uint8_t> &bytes)
     // The bits, not access(): root may write anywhere, yet a file its owner
     // made read-only is one somebody meant to keep.
     if ((old.st_mode & 0222) == 0)
-        throw ERefusedFile(path + " is read-only (mode " + octal(old.st_mode) + "); it is left alone");
+        throw ERefusedFile(path + " is read-only (mode " + Octal(old.st_mode) + "); it is left alone");
 
-    const std::string directory = directoryOf(path);
+    const std::string directory = DirectoryOf(path);
     std::string temporary = directory + ".mm9party-XXXXXX";
     TDescriptor file(::mkostemp(temporary.data(), O_CLOEXEC));
     if (file.Get() < 0)
-        fail("Cannot create a temporary file beside " + path, errno);
+        Fail("Cannot create a temporary file beside " + path, errno);
     TRemoveUnlessKept made(temporary);
-    takeOwnerAndMode(file.Get(), old, path);
-    int error = writeAll(file.Get(), bytes);
+    TakeOwnerAndMode(file.Get(), old, path);
+    int error = WriteAll(file.Get(), bytes);
     if (error == 0 && ::fsync(file.Get()) != 0)
         error = errno;
     const int closeError = file.Close();
     if (error == 0)
         error = closeError;
     if (error != 0)
-        fail("Cannot write file " + path, error);
+        Fail("Cannot write file " + path, error);
     if (::rename(temporary.c_str(), path.c_str()) != 0)
-        fail("Cannot replace file " + path, errno);
+        Fail("Cannot replace file " + path, errno);
     made.Keep();
-    syncDirectory(directory);
+    SyncDirectory(directory);
 }
 
 } // namespace samplefile

@@ -90,7 +90,7 @@ const char *const DiffHelp =
 
 // The edits as bytes, from a file or '-' (standard input). Read in pieces up
 // to just past the limit, so an endless input ends the read at once.
-QByteArray readEdits(const std::string &path, const std::string &shownName)
+QByteArray ReadEdits(const std::string &path, const std::string &shownName)
 {
     const bool fromStdin = path == "-";
     const int fd = fromStdin ? STDIN_FILENO : ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
@@ -118,7 +118,7 @@ QByteArray readEdits(const std::string &path, const std::string &shownName)
     return json;
 }
 
-std::uint32_t parseSeed(const std::string &text)
+std::uint32_t ParseSeed(const std::string &text)
 {
     const bool digits = !text.empty() && text.size() <= 10 &&
                         std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
@@ -128,7 +128,7 @@ std::uint32_t parseSeed(const std::string &text)
     return static_cast<std::uint32_t>(seed);
 }
 
-TCharacterTable readParty(const std::string &path)
+TCharacterTable ReadParty(const std::string &path)
 {
     TCharacterTable table;
     TFileStream stream(path, TFileMode::OpenRead);
@@ -136,10 +136,10 @@ TCharacterTable readParty(const std::string &path)
     return table;
 }
 
-int runSample(const TCommand &command)
+int RunSample(const TCommand &command)
 {
     const std::optional<std::string> seedText = command.Value("seed");
-    const std::uint32_t seed = seedText ? parseSeed(*seedText) : DefaultSeed;
+    const std::uint32_t seed = seedText ? ParseSeed(*seedText) : DefaultSeed;
     const std::vector<std::uint8_t> image = savegame::MakeSampleSave(seed);
     if (command.IsSet("force"))
         samplefile::Replace(command.arguments[0], image);
@@ -148,14 +148,14 @@ int runSample(const TCommand &command)
     return ExitSuccess;
 }
 
-int runDump(const TCommand &command)
+int RunDump(const TCommand &command)
 {
     const auto keys = command.IsSet("editable") ? partyjson::TDumpKeys::EditableOnly : partyjson::TDumpKeys::All;
-    standardoutput::Write(partyjson::PartyToJson(readParty(command.arguments[0]), keys).toJson().toStdString());
+    standardoutput::Write(partyjson::PartyToJson(ReadParty(command.arguments[0]), keys).toJson().toStdString());
     return ExitSuccess;
 }
 
-int runApply(const TCommand &command)
+int RunApply(const TCommand &command)
 {
     const std::string &savePath = command.arguments[0];
     const std::string &editsPath = command.arguments[1];
@@ -165,7 +165,7 @@ int runApply(const TCommand &command)
     };
     partyjson::TPartyEdits edits;
     try {
-        edits = partyjson::ParseEdits(readEdits(editsPath, editsName));
+        edits = partyjson::ParseEdits(ReadEdits(editsPath, editsName));
     } catch (const partyjson::EEditError &error) {
         throw fromEdits(error);
     }
@@ -203,12 +203,12 @@ int runApply(const TCommand &command)
     return ExitSuccess;
 }
 
-int runDiff(const TCommand &command)
+int RunDiff(const TCommand &command)
 {
     // One file after the other: each stream holds its file to itself, and
     // both names may well be the same file.
-    const TCharacterTable left = readParty(command.arguments[0]);
-    const TCharacterTable right = readParty(command.arguments[1]);
+    const TCharacterTable left = ReadParty(command.arguments[0]);
+    const TCharacterTable right = ReadParty(command.arguments[1]);
     const QStringList lines = partyjson::DescribeDifferences(left, right);
     if (lines.isEmpty())
         return ExitSuccess;
@@ -226,11 +226,11 @@ const std::vector<TVerb> &Verbs()
         {"sample", "OUT.hdr", 1,
          {{"seed", "N", "Which sample to make, 0 to 4294967295 (default 9)."},
           {"force", nullptr, "Replace OUT.hdr if it exists, keeping its owner and mode."}},
-         SampleHelp, runSample, ExitFailure},
-        {"dump", "FILE.hdr", 1, {{"editable", nullptr, "Print only the fields that apply accepts."}}, DumpHelp, runDump,
+         SampleHelp, RunSample, ExitFailure},
+        {"dump", "FILE.hdr", 1, {{"editable", nullptr, "Print only the fields that apply accepts."}}, DumpHelp, RunDump,
          ExitFailure},
-        {"apply", "FILE.hdr EDITS.json", 2, {}, ApplyHelp, runApply, ExitFailure},
-        {"diff", "A.hdr B.hdr", 2, {}, DiffHelp, runDiff, ExitUsage},
+        {"apply", "FILE.hdr EDITS.json", 2, {}, ApplyHelp, RunApply, ExitFailure},
+        {"diff", "A.hdr B.hdr", 2, {}, DiffHelp, RunDiff, ExitUsage},
     };
     // clang-format on
     return list;
