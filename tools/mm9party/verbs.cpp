@@ -22,9 +22,6 @@ namespace {
 
 constexpr std::uint32_t DefaultSeed = 9;
 
-// Edits are a few kilobytes; the limit only stops a runaway input.
-constexpr std::size_t MaxEditsSize = 16u << 20;
-
 const char *const SampleHelp =
     "Writes a synthetic savegame to OUT.hdr: random bytes wherever the editor\n"
     "owns nothing, and a believable party of four. The same seed always gives\n"
@@ -53,29 +50,48 @@ const char *const DumpHelp =
     "With --editable the output applies back to the same file unchanged:\n"
     "'mm9party apply FILE.hdr -' accepts it as it is.";
 
-const char *const ApplyHelp =
-    "Reads the party of FILE.hdr, changes the fields given in EDITS.json ('-'\n"
-    "reads standard input) and saves the party into FILE.hdr in place, as the\n"
-    "editor's File > Save does: the save is planned to fit the file first,\n"
-    "only the fields whose values differ are written, the file is flushed to\n"
-    "disk and the written fields are read back; a save that fails after its\n"
-    "first write puts the file back as it was and says so.\n"
-    "\n"
-    "EDITS.json has the shape that dump prints, with any subset of fields:\n"
-    "  {\"characters\": [{\"index\": 2, \"Level\": 30, \"Stats\": [50,50,50,50,50,50]}]}\n"
-    "A character object edits the character at its position in the array, or\n"
-    "the one its \"index\" (0 to 3) names. Arrays must have their full length.\n"
-    "Values must be whole numbers: ClassIndex 0 to 13, SkillRanks 0 to 4,\n"
-    "PotionFlags 0 to 255, everything else 0 to 2147483647; a value equal to\n"
-    "the one the file holds is accepted even outside these ranges, so what\n"
-    "'dump --editable' prints applies back unchanged. Name, NameBytes,\n"
-    "SkillListCount and SlotMarkers cannot be changed ('dump --editable'\n"
-    "leaves them out). EDITS.json may have at most 16 MiB. All edits are\n"
-    "checked before anything is written; on any fault nothing is written.\n"
-    "\n"
-    "The changed values are listed on standard output. When the save\n"
-    "succeeded but that list could not be written, a note on standard error\n"
-    "says so and the exit status is still 0.";
+// Edits are a few kilobytes; the limit only stops a runaway input.
+constexpr std::size_t MaxEditsMiB = 16;
+constexpr std::size_t MaxEditsSize = MaxEditsMiB << 20;
+
+// The ranges and the size limit come from the constants that enforce them.
+const std::string &ApplyHelp()
+{
+    static const std::string help =
+        "Reads the party of FILE.hdr, changes the fields given in EDITS.json ('-'\n"
+        "reads standard input) and saves the party into FILE.hdr in place, as the\n"
+        "editor's File > Save does: the save is planned to fit the file first,\n"
+        "only the fields whose values differ are written, the file is flushed to\n"
+        "disk and the written fields are read back; a save that fails after its\n"
+        "first write puts the file back as it was and says so.\n"
+        "\n"
+        "EDITS.json has the shape that dump prints, with any subset of fields:\n"
+        "  {\"characters\": [{\"index\": 2, \"Level\": 30, \"Stats\": [50,50,50,50,50,50]}]}\n"
+        "A character object edits the character at its position in the array, or\n"
+        "the one its \"index\" (0 to " +
+        std::to_string(CharacterCount - 1) +
+        ") names. Arrays must have their full length.\n"
+        "Values must be whole numbers: ClassIndex 0 to " +
+        std::to_string(MaxClassIndex) + ", SkillRanks 0 to " + std::to_string(MaxRank) +
+        ",\n"
+        "PotionFlags 0 to " +
+        std::to_string(MaxPotionFlag) + ", everything else 0 to " + std::to_string(MaxNumber) +
+        "; a value equal to\n"
+        "the one the file holds is accepted even outside these ranges, so what\n"
+        "'dump --editable' prints applies back unchanged. Name, NameBytes,\n"
+        "SkillListCount and SlotMarkers cannot be changed ('dump --editable'\n"
+        "leaves them out). A key may appear only once in an object. EDITS.json\n"
+        "may have at most " +
+        std::to_string(MaxEditsMiB) +
+        " MiB. All edits are checked before anything is\n"
+        "written; on any fault nothing is written.\n"
+        "\n"
+        "The changed values are listed on standard output. When the save\n"
+        "succeeded but that list could not be written, or only closing the file\n"
+        "failed after the save was verified, a note on standard error says so\n"
+        "and the exit status is still 0.";
+    return help;
+}
 
 const char *const DiffHelp =
     "Reads the parties of A.hdr and B.hdr (both files are only read) and\n"
@@ -114,7 +130,8 @@ QByteArray ReadEdits(const std::string &path, const std::string &shownName)
     if (error != 0)
         throw EInputError("cannot read edits " + shownName + ": " + SystemErrorText(error));
     if (std::size_t(json.size()) > MaxEditsSize)
-        throw EInputError(shownName + ": the edits are larger than 16 MiB; nothing was written");
+        throw EInputError(shownName + ": the edits are larger than " + std::to_string(MaxEditsMiB) +
+                          " MiB; nothing was written");
     return json;
 }
 
@@ -229,7 +246,7 @@ const std::vector<TVerb> &Verbs()
          SampleHelp, RunSample, ExitFailure},
         {"dump", "FILE.hdr", 1, {{"editable", nullptr, "Print only the fields that apply accepts."}}, DumpHelp, RunDump,
          ExitFailure},
-        {"apply", "FILE.hdr EDITS.json", 2, {}, ApplyHelp, RunApply, ExitFailure},
+        {"apply", "FILE.hdr EDITS.json", 2, {}, ApplyHelp().c_str(), RunApply, ExitFailure},
         {"diff", "A.hdr B.hdr", 2, {}, DiffHelp, RunDiff, ExitUsage},
     };
     // clang-format on
