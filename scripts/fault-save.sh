@@ -83,8 +83,8 @@ faults() {
   inject "fsync EIO" fsync "error=EIO:when=1" all
   inject "fsync EINTR (retried)" fsync "error=EINTR:when=1" all
   # Reads on the savegame: the first of the read walk (292 reads), of the
-  # plan (292), a layout count read again among the writes, the first and
-  # the last of the read-back.
+  # plan (292), of the layout counts read again after the writes (16), and
+  # the first and the last of the read-back.
   for i in 0 292 588 600 $((${#reads[@]} - 1)); do
     inject "pread64 #${reads[$i]} EIO" pread64 "error=EIO:when=${reads[$i]}" all
   done
