@@ -1,0 +1,140 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+// The fields of a character record, described once for everyone who lists
+// them: the window's binding, mm9party's JSON, the tests' comparisons and
+// editors. Each field has its JSON key, its member, its element count,
+// whether a player may change it and up to what, and what a person calls
+// each element. Where a field sits in a savegame is the walk's business
+// (savegamelayout.h); a core test holds the walk and this table together.
+
+#include "party.h"
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <type_traits>
+
+enum class TFieldUse {
+    Shown,         // shown and saved as it was read, never changed: the name
+    Editable,      // a player may store 0 to the field's maximum
+    LayoutCounter, // tells the walk how long the block is; a save never writes it
+};
+
+// What a person calls the elements of a field: one subject for all of them
+// ("slot markers") or one each ("Might", "Magic", ...), then the aspect:
+// "Might" and "potion flag" make "Might potion flag".
+struct TElementNames {
+    constexpr TElementNames(std::string_view subject, std::string_view aspect = {})
+        : subject(subject), aspect(aspect)
+    {
+    }
+    template <std::size_t N>
+    constexpr TElementNames(const std::array<std::string_view, N> &subjects, std::string_view aspect = {})
+        : subjects(subjects.data()), subjectCount(N), aspect(aspect)
+    {
+    }
+
+    std::string_view subject;
+    const std::string_view *subjects = nullptr;
+    std::size_t subjectCount = 0;
+    std::string_view aspect;
+};
+
+struct TCharacterField {
+    std::string_view key; // as mm9party's JSON names it
+    TFieldUse use;
+    std::uint32_t maximum; // the largest value a player may store; 0 unless editable
+    std::size_t count;     // elements; 1 for a single number
+    bool isArray;
+    TElementNames names;
+    std::uint32_t (*get)(const TCharacter &, std::size_t element);
+    void (*set)(TCharacter &, std::size_t element, std::uint32_t value);
+
+    // "Blade skill level": element i as a message names it.
+    std::string PersonName(std::size_t element) const;
+};
+
+// A row of the table below, with the count and the accessors read off the
+// member's type.
+template <auto Member>
+constexpr TCharacterField DescribeField(std::string_view key, TFieldUse use, std::uint32_t maximum,
+                                        TElementNames names)
+{
+    using T = std::remove_cvref_t<decltype(std::declval<TCharacter &>().*Member)>;
+    if constexpr (std::is_same_v<T, std::uint32_t>) {
+        return {key, use, maximum, 1, false, names,
+                [](const TCharacter &c, std::size_t) { return c.*Member; },
+                [](TCharacter &c, std::size_t, std::uint32_t value) { c.*Member = value; }};
+    } else {
+        return {key, use, maximum, std::tuple_size_v<T>, true, names,
+                [](const TCharacter &c, std::size_t i) -> std::uint32_t { return (c.*Member)[i]; },
+                [](TCharacter &c, std::size_t i, std::uint32_t value) {
+                    (c.*Member)[i] = static_cast<typename T::value_type>(value);
+                }};
+    }
+}
+
+template <auto Member>
+constexpr TCharacterField ShownField(std::string_view key, TElementNames names)
+{
+    return DescribeField<Member>(key, TFieldUse::Shown, 0, names);
+}
+
+template <auto Member>
+constexpr TCharacterField EditableField(std::string_view key, std::uint32_t maximum, TElementNames names)
+{
+    return DescribeField<Member>(key, TFieldUse::Editable, maximum, names);
+}
+
+template <auto Member>
+constexpr TCharacterField CounterField(std::string_view key, TElementNames names)
+{
+    return DescribeField<Member>(key, TFieldUse::LayoutCounter, 0, names);
+}
+
+// In the order a person reads them, as the window and mm9party list them.
+inline constexpr std::array CharacterFields = {
+    ShownField<&TCharacter::Name>("Name", {"Name"}),
+    EditableField<&TCharacter::Level>("Level", MaxNumber, {"Level"}),
+    EditableField<&TCharacter::Experience>("Experience", MaxNumber, {"Experience"}),
+    EditableField<&TCharacter::HitPoints>("HitPoints", MaxNumber, {"Hit Points"}),
+    EditableField<&TCharacter::ClassIndex>("ClassIndex", MaxClassIndex, {"Class"}),
+    EditableField<&TCharacter::SkillPoints>("SkillPoints", MaxNumber, {"Skill Points"}),
+    EditableField<&TCharacter::Stats>("Stats", MaxNumber, {StatNames}),
+    EditableField<&TCharacter::PotionFlags>("PotionFlags", MaxPotionFlag,
+                                            {StatNames, "potion flag"}),
+    EditableField<&TCharacter::Resistances>("Resistances", MaxNumber,
+                                            {ResistanceNames, "resistance"}),
+    EditableField<&TCharacter::SkillLevels>("SkillLevels", MaxNumber,
+                                            {SkillNames, "skill level"}),
+    EditableField<&TCharacter::SkillRanks>("SkillRanks", MaxRank, {SkillNames, "rank"}),
+    CounterField<&TCharacter::SkillListCount>(
+        "SkillListCount", {"count of 30-byte entries", "(B)"}),
+    CounterField<&TCharacter::SlotMarkers>("SlotMarkers", {"slot markers", "(M)"}),
+};
+
+// The position of the field with that key; a key that names no field does
+// not compile.
+consteval std::size_t FieldIndex(std::string_view key)
+{
+    for (std::size_t f = 0; f < CharacterFields.size(); ++f)
+        if (CharacterFields[f].key == key)
+            return f;
+    throw "no character field has this key";
+}
+
+// Per-element names come one for each element, and no two fields share a key.
+consteval bool FieldsConsistent()
+{
+    for (std::size_t f = 0; f < CharacterFields.size(); ++f) {
+        const TCharacterField &field = CharacterFields[f];
+        if (field.names.subjects && field.names.subjectCount != field.count)
+            return false;
+        if (FieldIndex(field.key) != f)
+            return false;
+    }
+    return true;
+}
+static_assert(FieldsConsistent());
