@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "partyjson.h"
 
+#include "characterfields.h"
 #include "cp1252.h"
 
 #include <QHash>
@@ -17,83 +18,38 @@
 #include <cstring>
 #include <limits>
 #include <string_view>
-#include <tuple>
-#include <type_traits>
 #include <utility>
 
 namespace partyjson {
 
 namespace {
 
-// A number field of the record, or an array of them, as JSON sees it.
-struct TFieldInfo {
-    const char *key;
-    std::size_t length; // 0 for a single number, else the array's length
-    std::uint32_t maximum;
-    const char *refusal; // why it cannot be edited; nullptr when it can
-    std::uint32_t (*get)(const TCharacter &, std::size_t);
-    void (*set)(TCharacter &, std::size_t, std::uint32_t);
-};
-
-template <auto Member>
-constexpr TFieldInfo Number(const char *key, std::uint32_t maximum, const char *refusal = nullptr)
-{
-    return {key, 0, maximum, refusal,
-            [](const TCharacter &c, std::size_t) -> std::uint32_t { return c.*Member; },
-            [](TCharacter &c, std::size_t, std::uint32_t value) { c.*Member = value; }};
-}
-
-template <auto Member>
-constexpr TFieldInfo Array(const char *key, std::uint32_t maximum, const char *refusal = nullptr)
-{
-    using TArray = std::remove_cvref_t<decltype(std::declval<TCharacter &>().*Member)>;
-    return {key, std::tuple_size_v<TArray>, maximum, refusal,
-            [](const TCharacter &c, std::size_t i) -> std::uint32_t { return (c.*Member)[i]; },
-            [](TCharacter &c, std::size_t i, std::uint32_t value) {
-                (c.*Member)[i] = static_cast<typename TArray::value_type>(value);
-            }};
-}
-
-constexpr const char *LayoutCounter =
+constexpr const char *LayoutCounterRefusal =
     "it is a layout counter of the savegame, which a save never writes";
 
-constexpr std::array Fields = {
-    Number<&TCharacter::Level>("Level", MaxNumber),
-    Number<&TCharacter::Experience>("Experience", MaxNumber),
-    Number<&TCharacter::HitPoints>("HitPoints", MaxNumber),
-    Number<&TCharacter::ClassIndex>("ClassIndex", MaxClassIndex),
-    Number<&TCharacter::SkillPoints>("SkillPoints", MaxNumber),
-    Array<&TCharacter::Stats>("Stats", MaxNumber),
-    Array<&TCharacter::PotionFlags>("PotionFlags", MaxPotionFlag),
-    Array<&TCharacter::Resistances>("Resistances", MaxNumber),
-    Array<&TCharacter::SkillLevels>("SkillLevels", MaxNumber),
-    Array<&TCharacter::SkillRanks>("SkillRanks", MaxRank),
-    Number<&TCharacter::SkillListCount>("SkillListCount", 0, LayoutCounter),
-    Array<&TCharacter::SlotMarkers>("SlotMarkers", 0, LayoutCounter),
-};
-
-// The name is shown but never written back, as in the editor.
+// The name is shown but never written back, as in the editor. The dump
+// gives it as text under the field's key and as its bytes under NameBytesKey.
 constexpr const char *NameRefusal = "the editor never changes a character's name";
-constexpr std::array<const char *, 2> NameKeys = {"Name", "NameBytes"};
+constexpr const char *NameBytesKey = "NameBytes";
 constexpr const char *IndexKey = "index";
 
-[[noreturn]] void fail(const QString &message) { throw EEditError(message.toStdString()); }
+[[noreturn]] void Fail(const QString &message) { throw EEditError(message.toStdString()); }
 
-[[noreturn]] void refuse(const QString &fieldPath, const char *reason)
+[[noreturn]] void Refuse(const QString &fieldPath, const char *reason)
 {
-    fail(QStringLiteral("%1 cannot be changed: %2; leave it out (dump --editable prints only "
+    Fail(QStringLiteral("%1 cannot be changed: %2; leave it out (dump --editable prints only "
                         "what can be changed)")
              .arg(fieldPath, QLatin1String(reason)));
 }
 
-QString characterPath(qsizetype position) { return QStringLiteral("characters[%1]").arg(position); }
+QString CharacterPath(qsizetype position) { return QStringLiteral("characters[%1]").arg(position); }
 
 // "characters[1].Stats": a field of the character at that position.
-QString keyPath(qsizetype position, const QString &key) { return characterPath(position) + QLatin1Char('.') + key; }
+QString KeyPath(qsizetype position, const QString &key) { return CharacterPath(position) + QLatin1Char('.') + key; }
 
-QString elementPath(const QString &path, std::size_t i) { return QStringLiteral("%1[%2]").arg(path).arg(i); }
+QString ElementPath(const QString &path, std::size_t i) { return QStringLiteral("%1[%2]").arg(path).arg(i); }
 
-QString describe(const QJsonValue &value)
+QString Describe(const QJsonValue &value)
 {
     switch (value.type()) {
     case QJsonValue::Null: return QStringLiteral("null");
@@ -108,16 +64,16 @@ QString describe(const QJsonValue &value)
 }
 
 // As the user wrote it: 3000000000, not 3e+09.
-QString shortest(double number)
+QString Shortest(double number)
 {
     if (number == std::floor(number) && std::fabs(number) < 1e18)
         return QString::number(static_cast<qint64>(number));
     return QString::number(number, 'g', QLocale::FloatingPointShortest);
 }
 
-[[noreturn]] void outOfRange(const QString &path, const QString &number, std::uint32_t maximum)
+[[noreturn]] void OutOfRange(const QString &path, const QString &number, std::uint32_t maximum)
 {
-    fail(QStringLiteral("%1: %2 is out of range (0 to %3)").arg(path, number).arg(maximum));
+    Fail(QStringLiteral("%1: %2 is out of range (0 to %3)").arg(path, number).arg(maximum));
 }
 
 // Numbers as the edits spell them, by path ("characters[0].Level").
@@ -126,24 +82,24 @@ using TTypedNumbers = QHash<QString, QString>;
 // Any value a record can hold; the field's own range (maximum, named in the
 // messages) is checked against the record later. A number refused here is
 // echoed as it was typed: as a double, 9007199254740993 would read ...992.
-std::uint32_t wholeNumber(const QJsonValue &value, const QString &path, std::uint32_t maximum,
+std::uint32_t WholeNumber(const QJsonValue &value, const QString &path, std::uint32_t maximum,
                           const TTypedNumbers &typed)
 {
     if (!value.isDouble())
-        fail(QStringLiteral("%1: expected a whole number from 0 to %2, found %3")
+        Fail(QStringLiteral("%1: expected a whole number from 0 to %2, found %3")
                  .arg(path)
                  .arg(maximum)
-                 .arg(describe(value)));
+                 .arg(Describe(value)));
     const double number = value.toDouble();
-    const QString asTyped = typed.value(path, shortest(number));
+    const QString asTyped = typed.value(path, Shortest(number));
     if (number != std::floor(number))
-        fail(QStringLiteral("%1: %2 is not a whole number").arg(path, asTyped));
+        Fail(QStringLiteral("%1: %2 is not a whole number").arg(path, asTyped));
     if (number < 0 || number > double(std::numeric_limits<std::uint32_t>::max()))
-        outOfRange(path, asTyped, maximum);
+        OutOfRange(path, asTyped, maximum);
     return static_cast<std::uint32_t>(number);
 }
 
-QString escapeControls(const QString &text)
+QString EscapeControls(const QString &text)
 {
     QString escaped;
     for (const QChar c : text) {
@@ -156,24 +112,29 @@ QString escapeControls(const QString &text)
 }
 
 // A JSON string literal, for texts in the lines of a diff.
-QString quoted(const QString &text)
+QString Quoted(const QString &text)
 {
     QString escaped = text;
     escaped.replace(QLatin1Char('\\'), QStringLiteral("\\\\")).replace(QLatin1Char('"'), QStringLiteral("\\\""));
-    return QLatin1Char('"') + escapeControls(escaped) + QLatin1Char('"');
+    return QLatin1Char('"') + EscapeControls(escaped) + QLatin1Char('"');
 }
 
-QString knownKeys()
+QLatin1String KeyOf(const TCharacterField &field)
+{
+    return QLatin1String(field.key.data(), qsizetype(field.key.size()));
+}
+
+QString KnownKeys()
 {
     QStringList keys{QString::fromLatin1(IndexKey)};
-    for (const TFieldInfo &field : Fields)
-        if (!field.refusal)
-            keys << QString::fromLatin1(field.key);
+    for (const TCharacterField &field : CharacterFields)
+        if (field.use == TFieldUse::Editable)
+            keys << KeyOf(field);
     return keys.join(QStringLiteral(", "));
 }
 
 // Line and column (both from 1) of a byte offset into UTF-8 text.
-std::pair<qsizetype, qsizetype> lineAndColumn(const QByteArray &text, qsizetype offset)
+std::pair<qsizetype, qsizetype> LineAndColumn(const QByteArray &text, qsizetype offset)
 {
     offset = std::clamp<qsizetype>(offset, 0, text.size());
     const QByteArray before = text.left(offset);
@@ -192,63 +153,63 @@ public:
 
     TTypedNumbers Run()
     {
-        value(QString());
+        Value(QString());
         return numbers_;
     }
 
 private:
-    char peek()
+    char Peek()
     {
         while (at_ < text_.size() && std::strchr(" \t\r\n", text_[at_]) != nullptr)
             ++at_;
         return at_ < text_.size() ? text_[at_] : '\0';
     }
 
-    void value(const QString &path)
+    void Value(const QString &path)
     {
-        const char c = peek();
+        const char c = Peek();
         if (c == '{')
-            object(path);
+            Object(path);
         else if (c == '[')
-            array(path);
+            Array(path);
         else if (c == '"')
-            string();
+            String();
         else
-            scalar(path);
+            Scalar(path);
     }
 
-    void object(const QString &path)
+    void Object(const QString &path)
     {
         ++at_; // {
         QSet<QString> seen;
-        while (peek() != '}') {
-            const QString key = string();
+        while (Peek() != '}') {
+            const QString key = String();
             if (seen.contains(key))
-                fail(QStringLiteral("%1: the key \"%2\" appears twice; each key may appear once in an object")
+                Fail(QStringLiteral("%1: the key \"%2\" appears twice; each key may appear once in an object")
                          .arg(path.isEmpty() ? QStringLiteral("the top level") : path, Excerpt(key)));
             seen.insert(key);
-            peek();
+            Peek();
             ++at_; // :
-            value(path.isEmpty() ? key : path + QLatin1Char('.') + key);
-            if (peek() == ',')
+            Value(path.isEmpty() ? key : path + QLatin1Char('.') + key);
+            if (Peek() == ',')
                 ++at_;
         }
         ++at_;
     }
 
-    void array(const QString &path)
+    void Array(const QString &path)
     {
         ++at_; // [
-        for (std::size_t i = 0; peek() != ']'; ++i) {
-            value(elementPath(path, i));
-            if (peek() == ',')
+        for (std::size_t i = 0; Peek() != ']'; ++i) {
+            Value(ElementPath(path, i));
+            if (Peek() == ',')
                 ++at_;
         }
         ++at_;
     }
 
     // A number, true, false or null: everything up to the next delimiter.
-    void scalar(const QString &path)
+    void Scalar(const QString &path)
     {
         const qsizetype start = at_;
         while (at_ < text_.size() && std::strchr(",]} \t\r\n", text_[at_]) == nullptr)
@@ -256,9 +217,9 @@ private:
         numbers_.insert(path, QString::fromLatin1(text_.mid(start, at_ - start)));
     }
 
-    QString string()
+    QString String()
     {
-        peek();
+        Peek();
         ++at_; // "
         QString decoded;
         qsizetype plain = at_;
@@ -292,59 +253,61 @@ private:
     TTypedNumbers numbers_;
 };
 
-QJsonDocument parseDocument(const QByteArray &json)
+QJsonDocument ParseDocument(const QByteArray &json)
 {
     QJsonParseError error{};
     QJsonDocument document = QJsonDocument::fromJson(json, &error);
     if (error.error != QJsonParseError::NoError) {
-        const auto [line, column] = lineAndColumn(json, error.offset);
-        fail(QStringLiteral("line %1, column %2: %3").arg(line).arg(column).arg(error.errorString()));
+        const auto [line, column] = LineAndColumn(json, error.offset);
+        Fail(QStringLiteral("line %1, column %2: %3").arg(line).arg(column).arg(error.errorString()));
     }
     return document;
 }
 
-void parseField(const QJsonValue &value, const QString &path, TFieldEdit edit, TPartyEdits &edits,
+void ParseField(const QJsonValue &value, const QString &path, TFieldEdit edit, TPartyEdits &edits,
                 const TTypedNumbers &typed)
 {
-    const TFieldInfo &field = Fields[edit.field];
-    if (field.length == 0) {
-        edit.values.push_back(wholeNumber(value, path, field.maximum, typed));
+    const TCharacterField &field = CharacterFields[edit.field];
+    if (!field.isArray) {
+        edit.values.push_back(WholeNumber(value, path, field.maximum, typed));
     } else {
         if (!value.isArray())
-            fail(QStringLiteral("%1: expected an array of %2 whole numbers, found %3")
+            Fail(QStringLiteral("%1: expected an array of %2 whole numbers, found %3")
                      .arg(path)
-                     .arg(field.length)
-                     .arg(describe(value)));
+                     .arg(field.count)
+                     .arg(Describe(value)));
         const QJsonArray array = value.toArray();
-        if (static_cast<std::size_t>(array.size()) != field.length)
-            fail(QStringLiteral("%1: expected %2 values, found %3").arg(path).arg(field.length).arg(array.size()));
-        for (std::size_t i = 0; i < field.length; ++i)
+        if (static_cast<std::size_t>(array.size()) != field.count)
+            Fail(QStringLiteral("%1: expected %2 values, found %3").arg(path).arg(field.count).arg(array.size()));
+        for (std::size_t i = 0; i < field.count; ++i)
             edit.values.push_back(
-                wholeNumber(array[static_cast<qsizetype>(i)], elementPath(path, i), field.maximum, typed));
+                WholeNumber(array[static_cast<qsizetype>(i)], ElementPath(path, i), field.maximum, typed));
     }
     edits.push_back(std::move(edit));
 }
 
-void parseCharacter(const QJsonObject &object, std::size_t position, std::size_t character, TPartyEdits &edits,
+void ParseCharacter(const QJsonObject &object, std::size_t position, std::size_t character, TPartyEdits &edits,
                     const TTypedNumbers &typed)
 {
-    const QString path = characterPath(qsizetype(position));
+    const QString path = CharacterPath(qsizetype(position));
     for (auto it = object.begin(); it != object.end(); ++it) {
         const QString key = it.key();
-        const QString fieldPath = keyPath(qsizetype(position), key);
+        const QString fieldPath = KeyPath(qsizetype(position), key);
         if (key == QLatin1String(IndexKey))
             continue;
-        if (std::find_if(NameKeys.begin(), NameKeys.end(),
-                         [&](const char *name) { return key == QLatin1String(name); }) != NameKeys.end())
-            refuse(fieldPath, NameRefusal);
-        const auto field = std::find_if(Fields.begin(), Fields.end(),
-                                        [&](const TFieldInfo &f) { return key == QLatin1String(f.key); });
-        if (field == Fields.end())
-            fail(QStringLiteral("%1: unknown key \"%2\"; a character takes %3").arg(path, Excerpt(key), knownKeys()));
-        if (field->refusal)
-            refuse(fieldPath, field->refusal);
-        parseField(it.value(), fieldPath,
-                   {character, position, static_cast<std::size_t>(field - Fields.begin()), {}}, edits, typed);
+        if (key == QLatin1String(NameBytesKey))
+            Refuse(fieldPath, NameRefusal);
+        const auto field = std::find_if(CharacterFields.begin(), CharacterFields.end(),
+                                        [&](const TCharacterField &f) { return key == KeyOf(f); });
+        if (field == CharacterFields.end())
+            Fail(QStringLiteral("%1: unknown key \"%2\"; a character takes %3").arg(path, Excerpt(key), KnownKeys()));
+        if (field->use == TFieldUse::Shown)
+            Refuse(fieldPath, NameRefusal);
+        if (field->use == TFieldUse::LayoutCounter)
+            Refuse(fieldPath, LayoutCounterRefusal);
+        ParseField(it.value(), fieldPath,
+                   {character, position, static_cast<std::size_t>(field - CharacterFields.begin()), {}}, edits,
+                   typed);
     }
 }
 
@@ -355,21 +318,20 @@ QJsonDocument PartyToJson(const TCharacterTable &table, TDumpKeys keys)
     QJsonArray characters;
     for (const TCharacter &c : table.entries) {
         QJsonObject object;
-        if (keys == TDumpKeys::All) {
-            object.insert(QLatin1String("Name"), QString::fromStdU16String(cp1252::DecodeName(c.Name)));
-            const QByteArray raw(reinterpret_cast<const char *>(c.Name.data()), static_cast<qsizetype>(c.Name.size()));
-            object.insert(QLatin1String("NameBytes"), QString::fromLatin1(raw.toHex()));
-        }
-        for (const TFieldInfo &field : Fields) {
-            if (field.refusal && keys == TDumpKeys::EditableOnly)
+        for (const TCharacterField &field : CharacterFields) {
+            if (field.use != TFieldUse::Editable && keys == TDumpKeys::EditableOnly)
                 continue;
-            if (field.length == 0) {
-                object.insert(QLatin1String(field.key), qint64(field.get(c, 0)));
+            if (field.use == TFieldUse::Shown) {
+                object.insert(KeyOf(field), QString::fromStdU16String(cp1252::DecodeName(c.Name)));
+                const QByteArray raw(reinterpret_cast<const char *>(c.Name.data()), static_cast<qsizetype>(c.Name.size()));
+                object.insert(QLatin1String(NameBytesKey), QString::fromLatin1(raw.toHex()));
+            } else if (!field.isArray) {
+                object.insert(KeyOf(field), qint64(field.get(c, 0)));
             } else {
                 QJsonArray values;
-                for (std::size_t i = 0; i < field.length; ++i)
+                for (std::size_t i = 0; i < field.count; ++i)
                     values.append(qint64(field.get(c, i)));
-                object.insert(QLatin1String(field.key), values);
+                object.insert(KeyOf(field), values);
             }
         }
         characters.append(object);
@@ -379,22 +341,22 @@ QJsonDocument PartyToJson(const TCharacterTable &table, TDumpKeys keys)
 
 TPartyEdits ParseEdits(const QByteArray &json)
 {
-    const QJsonDocument document = parseDocument(json);
+    const QJsonDocument document = ParseDocument(json);
     const TTypedNumbers typed = TJsonScan(json).Run();
     const QString shape = QStringLiteral("{\"characters\": [{...}, ...]}");
     if (!document.isObject())
-        fail(QStringLiteral("the edits must be a JSON object of the form %1").arg(shape));
+        Fail(QStringLiteral("the edits must be a JSON object of the form %1").arg(shape));
     const QJsonObject top = document.object();
     for (auto it = top.begin(); it != top.end(); ++it)
         if (it.key() != QLatin1String("characters"))
-            fail(QStringLiteral("unknown key \"%1\" at the top level; the edits have the form %2")
+            Fail(QStringLiteral("unknown key \"%1\" at the top level; the edits have the form %2")
                      .arg(Excerpt(it.key()), shape));
     const QJsonValue list = top.value(QLatin1String("characters"));
     if (!list.isArray())
-        fail(QStringLiteral("characters: expected an array of character objects, found %1").arg(describe(list)));
+        Fail(QStringLiteral("characters: expected an array of character objects, found %1").arg(Describe(list)));
     const QJsonArray characters = list.toArray();
     if (characters.size() > qsizetype(CharacterCount))
-        fail(QStringLiteral("characters: %1 entries, but the party has %2 characters")
+        Fail(QStringLiteral("characters: %1 entries, but the party has %2 characters")
                  .arg(characters.size())
                  .arg(CharacterCount));
 
@@ -402,25 +364,25 @@ TPartyEdits ParseEdits(const QByteArray &json)
     std::array<qsizetype, CharacterCount> editedBy;
     editedBy.fill(-1);
     for (qsizetype position = 0; position < characters.size(); ++position) {
-        const QString path = characterPath(position);
+        const QString path = CharacterPath(position);
         if (!characters[position].isObject())
-            fail(QStringLiteral("%1: expected a character object, found %2").arg(path, describe(characters[position])));
+            Fail(QStringLiteral("%1: expected a character object, found %2").arg(path, Describe(characters[position])));
         const QJsonObject object = characters[position].toObject();
         std::size_t character = static_cast<std::size_t>(position);
         if (object.contains(QLatin1String(IndexKey))) {
             const QString indexPath = path + QLatin1String(".index");
-            character = wholeNumber(object.value(QLatin1String(IndexKey)), indexPath, CharacterCount - 1, typed);
+            character = WholeNumber(object.value(QLatin1String(IndexKey)), indexPath, CharacterCount - 1, typed);
             if (character >= CharacterCount)
-                outOfRange(indexPath, QString::number(character), CharacterCount - 1);
+                OutOfRange(indexPath, QString::number(character), CharacterCount - 1);
         }
         // Two entries for one record would make the result depend on their order.
         if (editedBy[character] >= 0)
-            fail(QStringLiteral("%1: character %2 is already edited by %3")
+            Fail(QStringLiteral("%1: character %2 is already edited by %3")
                      .arg(path)
                      .arg(character)
-                     .arg(characterPath(editedBy[character])));
+                     .arg(CharacterPath(editedBy[character])));
         editedBy[character] = position;
-        parseCharacter(object, static_cast<std::size_t>(position), character, edits, typed);
+        ParseCharacter(object, static_cast<std::size_t>(position), character, edits, typed);
     }
     return edits;
 }
@@ -428,12 +390,12 @@ TPartyEdits ParseEdits(const QByteArray &json)
 void CheckEdits(const TPartyEdits &edits, const TCharacterTable &table)
 {
     for (const TFieldEdit &edit : edits) {
-        const TFieldInfo &field = Fields[edit.field];
-        const QString path = keyPath(qsizetype(edit.position), QLatin1String(field.key));
+        const TCharacterField &field = CharacterFields[edit.field];
+        const QString path = KeyPath(qsizetype(edit.position), KeyOf(field));
         for (std::size_t i = 0; i < edit.values.size(); ++i) {
             const std::uint32_t value = edit.values[i];
             if (value > field.maximum && value != field.get(table[edit.character], i))
-                outOfRange(field.length == 0 ? path : elementPath(path, i), QString::number(value), field.maximum);
+                OutOfRange(!field.isArray ? path : ElementPath(path, i), QString::number(value), field.maximum);
         }
     }
 }
@@ -443,23 +405,23 @@ void ApplyEdits(const TPartyEdits &edits, TCharacterTable &table)
     CheckEdits(edits, table);
     for (const TFieldEdit &edit : edits)
         for (std::size_t i = 0; i < edit.values.size(); ++i)
-            Fields[edit.field].set(table[edit.character], i, edit.values[i]);
+            CharacterFields[edit.field].set(table[edit.character], i, edit.values[i]);
 }
 
 QStringList DescribeChanges(const TCharacterTable &before, const TCharacterTable &after)
 {
     QStringList lines;
     for (std::size_t k = 0; k < CharacterCount; ++k) {
-        for (const TFieldInfo &field : Fields) {
-            if (field.refusal)
+        for (const TCharacterField &field : CharacterFields) {
+            if (field.use != TFieldUse::Editable)
                 continue;
-            const QString path = keyPath(qsizetype(k), QLatin1String(field.key));
-            for (std::size_t i = 0; i < std::max<std::size_t>(field.length, 1); ++i) {
+            const QString path = KeyPath(qsizetype(k), KeyOf(field));
+            for (std::size_t i = 0; i < field.count; ++i) {
                 const std::uint32_t old = field.get(before[k], i);
                 const std::uint32_t now = field.get(after[k], i);
                 if (old != now)
                     lines << QStringLiteral("%1: %2 -> %3")
-                                 .arg(field.length == 0 ? path : elementPath(path, i))
+                                 .arg(!field.isArray ? path : ElementPath(path, i))
                                  .arg(old)
                                  .arg(now);
             }
@@ -471,7 +433,7 @@ QStringList DescribeChanges(const TCharacterTable &before, const TCharacterTable
 QStringList DescribeDifferences(const TCharacterTable &left, const TCharacterTable &right)
 {
     const auto shown = [](const QJsonValue &value) {
-        return value.isString() ? quoted(value.toString()) : QString::number(value.toInteger());
+        return value.isString() ? Quoted(value.toString()) : QString::number(value.toInteger());
     };
     const QJsonArray lefts = PartyToJson(left).object().value(QLatin1String("characters")).toArray();
     const QJsonArray rights = PartyToJson(right).object().value(QLatin1String("characters")).toArray();
@@ -481,7 +443,7 @@ QStringList DescribeDifferences(const TCharacterTable &left, const TCharacterTab
         const QJsonObject b = rights[k].toObject();
         // A QJsonObject walks its keys in the order the dump prints them.
         for (auto it = a.begin(); it != a.end(); ++it) {
-            const QString path = keyPath(k, it.key());
+            const QString path = KeyPath(k, it.key());
             const QJsonValue other = b.value(it.key());
             if (!it.value().isArray()) {
                 if (it.value() != other)
@@ -492,7 +454,7 @@ QStringList DescribeDifferences(const TCharacterTable &left, const TCharacterTab
             const QJsonArray bs = other.toArray();
             for (qsizetype i = 0; i < as.size(); ++i)
                 if (as[i] != bs[i])
-                    lines << QStringLiteral("%1: %2 %3").arg(elementPath(path, std::size_t(i)), shown(as[i]), shown(bs[i]));
+                    lines << QStringLiteral("%1: %2 %3").arg(ElementPath(path, std::size_t(i)), shown(as[i]), shown(bs[i]));
         }
     }
     return lines;
@@ -503,7 +465,7 @@ QString Excerpt(const QString &text)
     qsizetype length = std::min(text.size(), MaxExcerpt);
     if (length < text.size() && text[length - 1].isHighSurrogate())
         --length; // never half a character
-    const QString kept = escapeControls(text.left(length));
+    const QString kept = EscapeControls(text.left(length));
     return length < text.size() ? kept + QStringLiteral("...") : kept;
 }
 

@@ -38,7 +38,7 @@ QJsonDocument PartyToJson(const TCharacterTable &table, TDumpKeys keys = TDumpKe
 struct TFieldEdit {
     std::size_t character = 0;
     std::size_t position = 0; // the entry of "characters" that asked for it, for messages
-    std::size_t field = 0;    // position in the field table of partyjson.cpp
+    std::size_t field = 0;    // position in CharacterFields
     std::vector<std::uint32_t> values;
 };
 using TPartyEdits = std::vector<TFieldEdit>;
