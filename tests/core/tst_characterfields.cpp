@@ -11,6 +11,7 @@
 #include <QStringList>
 #include <QTest>
 
+#include <algorithm>
 #include <vector>
 
 using namespace savegame;
@@ -103,6 +104,7 @@ private slots:
     void everyElementIsWalkedOnceUnderItsName_data();
     void everyElementIsWalkedOnceUnderItsName();
     void theWalkEditsOnlyDescribedFields();
+    void everyMemberIsDescribed();
     void theSampleStaysWithinThePlayersLimits();
 };
 
@@ -135,6 +137,18 @@ void TestCharacterFields::everyElementIsWalkedOnceUnderItsName()
 void TestCharacterFields::theWalkEditsOnlyDescribedFields()
 {
     QCOMPARE(WalkNumbered().undescribed, QStringList{});
+}
+
+// Clearing every described element of a record filled with ones gives the
+// empty record only if no member of it is missing from the description.
+void TestCharacterFields::everyMemberIsDescribed()
+{
+    TCharacter c;
+    std::fill_n(reinterpret_cast<unsigned char *>(&c), sizeof c, 0xFF);
+    for (const TCharacterField &field : CharacterFields)
+        for (std::size_t i = 0; i < field.count; ++i)
+            field.set(c, i, 0);
+    QVERIFY(c == TCharacter{});
 }
 
 // The demo file opens in the window and saves again as it is only if every

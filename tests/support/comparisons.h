@@ -4,7 +4,9 @@
 // tables names the first field that differs, of two byte buffers the first
 // byte. FirstDifference gives the same text for QVERIFY2 messages.
 
+#include "characterfields.h"
 #include "party.h"
+#include "savegamelayout.h"
 
 #include <QByteArray>
 #include <QTest>
@@ -23,57 +25,32 @@ struct TFieldValue {
     std::string value;
 };
 
-inline std::string CharacterLabel(std::size_t k) { return "Character" + std::to_string(k + 1); }
-
-// names: one per element, or nullptr to number them.
-template <std::size_t N, class T>
-bool firstInArray(const std::array<T, N> &a, const std::array<T, N> &b, const std::string &field,
-                  const std::string_view *names, std::pair<TFieldValue, TFieldValue> &out)
+// "Stats[Might]": an element as the comparisons name it; the name and the
+// slot markers are numbered.
+inline std::string ElementLabel(const TCharacterField &field, std::size_t i)
 {
-    for (std::size_t i = 0; i < N; ++i)
-        if (a[i] != b[i]) {
-            const std::string index = names ? std::string(names[i]) : std::to_string(i);
-            const std::string name = field + "[" + index + "]";
-            out = {{name, std::to_string(a[i])}, {name, std::to_string(b[i])}};
-            return true;
-        }
-    return false;
+    if (!field.isArray)
+        return std::string(field.key);
+    const TElementNames &names = field.names;
+    const std::string element = names.subjects ? std::string(names.subjects[i]) : std::to_string(i);
+    return std::string(field.key) + "[" + element + "]";
 }
 
-// The first field, in the record's order, where a and b differ.
+// The first element, in the order of CharacterFields, where a and b differ.
 inline std::pair<TFieldValue, TFieldValue> FirstFieldDifference(const TCharacterTable &a,
                                                                 const TCharacterTable &b)
 {
-    static constexpr std::array<std::string_view, StatCount> Stats = {"Might", "Magic", "Endurance",
-                                                                      "Accuracy", "Speed", "Luck"};
-    static constexpr std::array<std::string_view, ResistanceCount> Resistances = {
-        "Elemental", "Dark", "Light", "Spirit", "Physical"};
-    std::pair<TFieldValue, TFieldValue> out;
-    for (std::size_t k = 0; k < CharacterCount; ++k) {
-        const TCharacter &x = a[k];
-        const TCharacter &y = b[k];
-        const std::string who = CharacterLabel(k) + " ";
-        const auto number = [&](const char *name, std::uint32_t u, std::uint32_t v) {
-            if (u == v)
-                return false;
-            out = {{who + name, std::to_string(u)}, {who + name, std::to_string(v)}};
-            return true;
-        };
-        if (firstInArray(x.Name, y.Name, who + "Name", nullptr, out) ||
-            number("Level", x.Level, y.Level) || number("Experience", x.Experience, y.Experience) ||
-            number("HitPoints", x.HitPoints, y.HitPoints) ||
-            firstInArray(x.Resistances, y.Resistances, who + "Resistances", Resistances.data(), out) ||
-            number("SkillListCount", x.SkillListCount, y.SkillListCount) ||
-            firstInArray(x.SlotMarkers, y.SlotMarkers, who + "SlotMarkers", nullptr, out) ||
-            number("ClassIndex", x.ClassIndex, y.ClassIndex) ||
-            number("SkillPoints", x.SkillPoints, y.SkillPoints) ||
-            firstInArray(x.Stats, y.Stats, who + "Stats", Stats.data(), out) ||
-            firstInArray(x.PotionFlags, y.PotionFlags, who + "PotionFlags", Stats.data(), out) ||
-            firstInArray(x.SkillLevels, y.SkillLevels, who + "SkillLevels", SkillNames.data(), out) ||
-            firstInArray(x.SkillRanks, y.SkillRanks, who + "SkillRanks", SkillNames.data(), out))
-            return out;
-    }
-    return out;
+    for (std::size_t k = 0; k < CharacterCount; ++k)
+        for (const TCharacterField &field : CharacterFields)
+            for (std::size_t i = 0; i < field.count; ++i) {
+                const std::uint32_t u = field.get(a[k], i);
+                const std::uint32_t v = field.get(b[k], i);
+                if (u == v)
+                    continue;
+                const std::string name = savegame::CharacterName(k) + " " + ElementLabel(field, i);
+                return {{name, std::to_string(u)}, {name, std::to_string(v)}};
+            }
+    return {};
 }
 
 inline std::string FirstDifference(const TCharacterTable &a, const TCharacterTable &b)
