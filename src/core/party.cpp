@@ -31,7 +31,7 @@ std::int32_t NameToIndex(std::string_view text)
 }
 
 namespace {
-void replaceRanks(TCharacter &character, std::uint32_t from, std::uint32_t to)
+void ReplaceRanks(TCharacter &character, std::uint32_t from, std::uint32_t to)
 {
     for (std::uint32_t &rank : character.SkillRanks)
         if (rank == from)
@@ -41,12 +41,12 @@ void replaceRanks(TCharacter &character, std::uint32_t from, std::uint32_t to)
 
 void RanksFromFile(TCharacterTable &table, std::size_t index)
 {
-    replaceRanks(table[index], FileRankNotAvailable, RankNotAvailable);
+    ReplaceRanks(table[index], FileRankNotAvailable, RankNotAvailable);
 }
 
 void RanksToFile(TCharacterTable &table, std::size_t index)
 {
-    replaceRanks(table[index], RankNotAvailable, FileRankNotAvailable);
+    ReplaceRanks(table[index], RankNotAvailable, FileRankNotAvailable);
 }
 
 void RanksFromFile(std::size_t index) { RanksFromFile(Characters, index); }

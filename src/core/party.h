@@ -79,10 +79,10 @@ struct TCharacter {
 
     bool operator==(const TCharacter &) const = default;
 
-    std::uint32_t &stat(TStat s) { return Stats[static_cast<std::size_t>(s)]; }
-    std::uint32_t &resistance(TResistance r) { return Resistances[static_cast<std::size_t>(r)]; }
-    std::uint32_t &skillLevel(TSkill s) { return SkillLevels[static_cast<std::size_t>(s)]; }
-    std::uint32_t &skillRank(TSkill s) { return SkillRanks[static_cast<std::size_t>(s)]; }
+    std::uint32_t &Stat(TStat s) { return Stats[static_cast<std::size_t>(s)]; }
+    std::uint32_t &Resistance(TResistance r) { return Resistances[static_cast<std::size_t>(r)]; }
+    std::uint32_t &SkillLevel(TSkill s) { return SkillLevels[static_cast<std::size_t>(s)]; }
+    std::uint32_t &SkillRank(TSkill s) { return SkillRanks[static_cast<std::size_t>(s)]; }
 };
 
 // The four records, indexed by the selected tab. Indexing past the party

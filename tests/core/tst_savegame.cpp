@@ -148,7 +148,7 @@ void TestSaveGame::rankFourIsWrittenBackAsMinusOne()
     writeBytes(path(), image_);
 
     TCharacterTable table = read();
-    QCOMPARE(table[2].skillRank(TSkill::Spear), RankNotAvailable);
+    QCOMPARE(table[2].SkillRank(TSkill::Spear), RankNotAvailable);
     save(table);
 
     Bytes expected = image_;

@@ -184,7 +184,7 @@ void TestCommands::openUpdateSaveWritesOnlyStoredFields()
     auto expected = party_;
     expected.table[1].Level = 77;
     expected.table[1].HitPoints = 123;
-    expected.table[1].skillRank(TSkill::Spear) = RankNotAvailable;
+    expected.table[1].SkillRank(TSkill::Spear) = RankNotAvailable;
     QCOMPARE(readFile(savePath()), toQByteArray(savegame::BuildSaveImage(expected, Seed)));
     QCOMPARE(form_->Edit_XP->text(), "999999"); // Save refreshes nothing
 }
