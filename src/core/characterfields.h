@@ -130,7 +130,7 @@ consteval bool FieldsConsistent()
 {
     for (std::size_t f = 0; f < CharacterFields.size(); ++f) {
         const TCharacterField &field = CharacterFields[f];
-        if (field.names.subjects && field.names.subjectCount != field.count)
+        if (field.names.subjectCount != 0 && field.names.subjectCount != field.count)
             return false;
         if (FieldIndex(field.key) != f)
             return false;
