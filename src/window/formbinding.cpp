@@ -23,6 +23,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <limits>
 #include <string>
 #include <string_view>
 
@@ -246,6 +247,10 @@ void ShowFromStart(QComboBox *combo, const QString &text)
 }
 
 std::string Text(const QString &text) { return text.toUtf8().toStdString(); }
+
+// A number box is parsed as a signed 32-bit integer and refuses negatives:
+// exactly the range the core lets a player store.
+static_assert(MaxNumber == std::uint32_t(std::numeric_limits<std::int32_t>::max()));
 
 std::uint32_t NonNegative(std::int32_t value)
 {

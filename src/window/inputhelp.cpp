@@ -66,7 +66,8 @@ QString Takes(const TComponent &row)
     case Edit:
         if (std::string_view(row.name) == "Edit_Name")
             return {};
-        return QStringLiteral("a whole number from 0 to 2147483647, in decimal (12) or hexadecimal ($10 or 0x10)");
+        return QStringLiteral("a whole number from 0 to %1, in decimal (12) or hexadecimal ($10 or 0x10)")
+            .arg(MaxNumber);
     case RankList:
         return QStringLiteral("%1, written exactly so: capitals matter").arg(Names(RankNames));
     case ClassList:
