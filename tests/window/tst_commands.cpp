@@ -204,16 +204,11 @@ void TestCommands::readOnlyFileOpensButDoesNotSave()
     form_->Save1->trigger();
     QCOMPARE(box.count, 1);
     QCOMPARE(box.text, "Cannot open file " + savePath() + ".");
-    // Root passes the system's permission check, and the editor refuses the
-    // file itself; a normal user's open is refused first.
-    if (geteuid() == 0)
-        QCOMPARE(box.detail, "the file has no write permission bits\nThe file is marked read-only. To save "
-                             "into it, give it write permission (for example chmod u+w on the file), then "
-                             "choose File > Save again. Nothing was written.");
-    else
-        QCOMPARE(box.detail, "Permission denied\nYour user may not open this file for writing: ask the file's "
-                             "owner, or change its permissions, then choose File > Save again. Nothing was "
-                             "written.");
+    // The same cause for root, who passes the system's permission check, and
+    // for a normal user, whose open the system refuses first.
+    QCOMPARE(box.detail, "the file has no write permission bits\nThe file is marked read-only. To save "
+                         "into it, give it write permission (for example chmod u+w on the file), then "
+                         "choose File > Save again. Nothing was written.");
     QCOMPARE(readFile(savePath()), original);
     QCOMPARE(Characters, stored); // kept for a retry
 
