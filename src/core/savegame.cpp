@@ -102,11 +102,14 @@ struct TSavePlan {
     TCharacterTable table;             // the records once saved: counters as the file holds them
 };
 
-std::string ValueText(const TPlannedField &field, const std::uint8_t *bytes)
+// A field's value as a message shows it: a number, a flag's byte, or a name.
+std::string ValueText(bool holdsNumbers, std::int32_t width, const std::uint8_t *bytes)
 {
-    if (field.holdsNumbers || field.width == 1)
-        return std::to_string(field.holdsNumbers ? DecodeLE32(bytes) : bytes[0]);
-    return "\"" + cp1252::DecodeNameToUtf8({bytes, std::size_t(field.width)}) + "\"";
+    if (holdsNumbers)
+        return std::to_string(DecodeLE32(bytes));
+    if (width == FlagWidth)
+        return std::to_string(bytes[0]);
+    return "\"" + cp1252::DecodeNameToUtf8({bytes, std::size_t(width)}) + "\"";
 }
 
 // Where a field that holds other bytes than when the party was read differs
@@ -114,24 +117,21 @@ std::string ValueText(const TPlannedField &field, const std::uint8_t *bytes)
 // number that differs.
 std::string DescribeDifference(const TPlannedField &field, const std::uint8_t *then, const std::uint8_t *now)
 {
-    const auto width = std::size_t(field.width);
-    std::size_t at = std::size_t(std::mismatch(then, then + width, now).first - then);
     std::string title = field.Title();
-    const std::uint8_t *thenValue = then;
-    const std::uint8_t *nowValue = now;
     std::int64_t offset = field.offset;
-    if (field.holdsNumbers && width > NumberWidth) {
-        at -= at % NumberWidth;
-        title += ", number " + std::to_string(at / NumberWidth + 1) + ",";
-        thenValue += at;
-        nowValue += at;
-        offset += std::int64_t(at);
+    std::int32_t width = field.width;
+    if (field.holdsNumbers) {
+        const auto at = std::mismatch(then, then + field.width, now).first - then;
+        const auto number = at / NumberWidth;
+        if (field.width > NumberWidth)
+            title += ", number " + std::to_string(number + 1) + ",";
+        then += number * NumberWidth;
+        now += number * NumberWidth;
+        offset += number * NumberWidth;
+        width = NumberWidth;
     }
-    TPlannedField one = field;
-    if (field.holdsNumbers)
-        one.width = NumberWidth;
-    return title + " at byte " + std::to_string(offset) + " was " + ValueText(one, thenValue) +
-           " when the file was opened and is " + ValueText(one, nowValue) + " now";
+    return title + " at byte " + std::to_string(offset) + " was " + ValueText(field.holdsNumbers, width, then) +
+           " when the file was opened and is " + ValueText(field.holdsNumbers, width, now) + " now";
 }
 
 constexpr const char *OpenAgain = "open it again to edit what it holds now; nothing was written";
@@ -347,13 +347,18 @@ private:
         }
     }
 
-    void WriteRun(TWriteRun &run)
+    void WriteRun(TWriteRun &run) { WriteAll(run.offset, run.wanted.data(), std::int64_t(run.wanted.size()), &run.moved); }
+
+    // Writes length bytes at offset; throws when the system takes fewer.
+    // `moved`, when given, learns how many it took, also when that throws.
+    void WriteAll(std::int64_t offset, const std::uint8_t *bytes, std::int64_t length, std::int64_t *moved = nullptr)
     {
-        stream_.MoveTo(run.offset);
-        const auto length = std::int64_t(run.wanted.size());
-        run.moved = stream_.Write(run.wanted.data(), length);
-        if (run.moved != length)
-            throw EWriteError("Cannot write to file " + stream_.FileName(), ShortWriteCause(run.moved, length));
+        stream_.MoveTo(offset);
+        const std::int64_t took = stream_.Write(bytes, length);
+        if (moved)
+            *moved = took;
+        if (took != length)
+            throw EWriteError("Cannot write to file " + stream_.FileName(), ShortWriteCause(took, length));
     }
 
     std::string ShortWriteCause(std::int64_t moved, std::int64_t length) const
@@ -416,10 +421,7 @@ private:
                 leftAlone.push_back(run.Range());
                 continue;
             }
-            stream_.MoveTo(run.offset);
-            const std::int64_t moved = stream_.Write(run.original.data(), length);
-            if (moved != length)
-                throw EWriteError("Cannot write to file " + stream_.FileName(), ShortWriteCause(moved, length));
+            WriteAll(run.offset, run.original.data(), length);
         }
         stream_.Flush();
         std::reverse(leftAlone.begin(), leftAlone.end());
