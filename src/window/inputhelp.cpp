@@ -27,13 +27,11 @@ QString LabelOf(const TComponent &row)
     return caption ? QString::fromLatin1(caption) : QString();
 }
 
-template <std::size_t N> QString Names(const std::array<std::string_view, N> &names)
+// "Normal, Expert, Master, GM or N/A"
+QString Alternatives(QStringList items)
 {
-    QStringList list;
-    for (const std::string_view name : names)
-        list << QString::fromLatin1(name.data(), static_cast<qsizetype>(name.size()));
-    const QString last = list.takeLast();
-    return list.join(QLatin1String(", ")) + QLatin1String(" or ") + last;
+    const QString last = items.takeLast();
+    return items.join(QLatin1String(", ")) + QLatin1String(" or ") + last;
 }
 
 // What the input holds, as a heading for its help.
@@ -69,9 +67,9 @@ QString Takes(const TComponent &row)
         return QStringLiteral("a whole number from 0 to %1, in decimal (12) or hexadecimal ($10 or 0x10)")
             .arg(MaxNumber);
     case RankList:
-        return QStringLiteral("%1, written exactly so: capitals matter").arg(Names(RankNames));
+        return QStringLiteral("%1, written exactly so: capitals matter").arg(Alternatives(RankItems()));
     case ClassList:
-        return QStringLiteral("%1, written exactly so: capitals matter").arg(Names(ClassNames));
+        return QStringLiteral("%1, written exactly so: capitals matter").arg(Alternatives(ClassItems()));
     default: return {};
     }
 }

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "layouttable.h"
 
+#include "party.h"
+
 #include <array>
 #include <string_view>
 
@@ -262,3 +264,27 @@ static_assert(EveryRow([](std::size_t i) { return !IsInput(Layout[i].kind) || La
 std::span<const TComponent> WindowLayout() { return Layout; }
 
 const char *AccessibleNameOf(const TComponent &row) { return LabelOnRowOf(row); }
+
+namespace {
+
+template <std::size_t N> QStringList ItemList(const std::array<std::string_view, N> &names)
+{
+    QStringList items;
+    for (const std::string_view name : names)
+        items << QString::fromLatin1(name.data(), static_cast<qsizetype>(name.size()));
+    return items;
+}
+
+} // namespace
+
+const QStringList &RankItems()
+{
+    static const QStringList items = ItemList(RankNames);
+    return items;
+}
+
+const QStringList &ClassItems()
+{
+    static const QStringList items = ItemList(ClassNames);
+    return items;
+}

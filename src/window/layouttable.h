@@ -7,6 +7,8 @@
 
 #include "main.h"
 
+#include <QStringList>
+
 #include <span>
 #include <variant>
 
@@ -61,6 +63,11 @@ struct TComponent {
 // Every component, parents before their children, focusable controls in
 // keyboard order.
 std::span<const TComponent> WindowLayout();
+
+// The items of the rank and class boxes: the window's own copies of the
+// party's vocabularies, made from them so the two cannot disagree.
+const QStringList &RankItems();
+const QStringList &ClassItems();
 
 // What a screen reader calls an input: the caption of the label on its row
 // (same parent, to its left, top within half the input's height); nullptr

@@ -57,28 +57,6 @@ QFont SansSerif(int pixelSize)
     return font;
 }
 
-// The window's item lists are its own copies of the party's vocabularies,
-// made from them so the two cannot disagree.
-template <std::size_t N> QStringList ItemList(const std::array<std::string_view, N> &names)
-{
-    QStringList items;
-    for (const std::string_view name : names)
-        items << QString::fromLatin1(name.data(), static_cast<qsizetype>(name.size()));
-    return items;
-}
-
-const QStringList &RankItems()
-{
-    static const QStringList items = ItemList(RankNames);
-    return items;
-}
-
-const QStringList &ClassItems()
-{
-    static const QStringList items = ItemList(ClassNames);
-    return items;
-}
-
 QString Caption(const TComponent &row) { return QString::fromLatin1(row.caption); }
 
 // Builders, one per kind of control; PlaceControl then puts the control where its
