@@ -20,35 +20,19 @@ cleanup() {
 }
 trap cleanup EXIT
 
-# Every step waits for the state it needs, never for a fixed time: on a
-# busy machine input arrives late, and a key sent too early lands in the
-# wrong window. A state that does not come within this many seconds fails.
+# Every step waits for the state it needs: on a busy machine input arrives
+# late, and a key sent too early lands in the wrong window. A state that
+# does not come within this many seconds fails.
 patience=${E2E_PATIENCE:-60}
-wait_until() { # wait_until WHAT COMMAND...: until COMMAND succeeds
-  local what=$1
-  shift
-  local deadline=$((SECONDS + patience))
-  until "$@"; do
-    if ((SECONDS > deadline)); then
-      echo "FAIL: waited ${patience} s for $what" >&2
-      [[ -n ${E2E_FAILSHOT:-} ]] && import -window root "$E2E_FAILSHOT"
-      exit 1
-    fi
-    sleep 0.05 # a poll, not a delay: the loop waits for the state
-  done
-}
-
-# Xvfb picks a free display itself and names it only once it takes clients.
-mkfifo "$work/display"
-Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$work/display" >"$work/xvfb.log" 2>&1 &
-xvfb_pid=$!
-if ! read -r -t "$patience" display <"$work/display"; then
-  echo "FAIL: Xvfb named no display" >&2
-  cat "$work/xvfb.log" >&2
+on_timeout() {
+  echo "FAIL: waited ${patience} s for $1" >&2
+  [[ -n ${E2E_FAILSHOT:-} && -n ${DISPLAY:-} ]] && import -window root "$E2E_FAILSHOT"
+  [[ -s $work/xvfb.log ]] && cat "$work/xvfb.log" >&2
   exit 1
-fi
-export DISPLAY=:$display
-unset QT_QPA_PLATFORM WAYLAND_DISPLAY
+}
+# shellcheck source=scripts/virtual-display.sh
+source "$(dirname "$0")/virtual-display.sh"
+start_virtual_display "$work"
 
 "$party" sample "$work/party.hdr" --seed 5 >/dev/null
 cp "$work/party.hdr" "$work/expected.hdr"

@@ -30,24 +30,13 @@ fail() {
   exit 1
 }
 
-# Waits for a condition, checked every tenth of a second, at most $timeout s.
-wait_until() { # wait_until WHAT COMMAND...
-  local what=$1
-  shift
-  local deadline=$((SECONDS + timeout))
-  until "$@"; do
-    ((SECONDS < deadline)) || fail "timed out waiting for $what"
-    sleep 0.1
-  done
-}
-
-# The server picks a free display and writes its number once it is ready.
-Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$work/display" >"$work/xvfb.log" 2>&1 &
-pids+=($!)
-wait_until "the X server" test -s "$work/display"
-DISPLAY=:$(<"$work/display")
-export DISPLAY
-unset QT_QPA_PLATFORM WAYLAND_DISPLAY DBUS_SESSION_BUS_ADDRESS AT_SPI_BUS_ADDRESS
+patience=$timeout
+on_timeout() { fail "timed out waiting for $1"; }
+# shellcheck source=scripts/virtual-display.sh
+source "$here/scripts/virtual-display.sh"
+start_virtual_display "$work"
+pids+=("$xvfb_pid")
+unset DBUS_SESSION_BUS_ADDRESS AT_SPI_BUS_ADDRESS
 
 eval "$(dbus-launch --sh-syntax)"
 pids+=("$DBUS_SESSION_BUS_PID")

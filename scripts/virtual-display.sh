@@ -1,0 +1,32 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
+# shellcheck shell=bash
+# Shared by the scripts that drive the real editor on a virtual X display
+# (e2e.sh, screenreader.sh); sourced, not run. The sourcing script sets
+#   patience     seconds a state may take to come
+#   on_timeout   a function called with what did not come; it must exit
+# and then uses wait_until and start_virtual_display.
+# shellcheck disable=SC2154,SC2034 # patience comes from, xvfb_pid goes to, the sourcing script
+
+# Waits for a state, never for a fixed time: on a busy machine input and
+# windows come late. Polls COMMAND until it succeeds, at most $patience s.
+wait_until() { # wait_until WHAT COMMAND...
+  local what=$1
+  shift
+  local deadline=$((SECONDS + patience))
+  until "$@"; do
+    ((SECONDS <= deadline)) || on_timeout "$what"
+    sleep 0.05 # a poll, not a delay: the loop waits for the state
+  done
+}
+
+# Xvfb on a display it picks itself, named only once it takes clients.
+# Sets DISPLAY and xvfb_pid; WORK is a folder for its FIFO and log.
+start_virtual_display() { # start_virtual_display WORK
+  mkfifo "$1/display"
+  Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$1/display" >"$1/xvfb.log" 2>&1 &
+  xvfb_pid=$!
+  local display
+  read -r -t "$patience" display <"$1/display" || on_timeout "the X server"
+  export DISPLAY=:$display
+  unset QT_QPA_PLATFORM WAYLAND_DISPLAY
+}
