@@ -1,10 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "characterfields.h"
 
+#include "savegamelayout.h"
+
+// Worded as the walk words its fields, by the same join.
 std::string TCharacterField::PersonName(std::size_t element) const
 {
-    std::string text(names.subjects ? names.subjects[element] : names.subject);
-    if (!names.aspect.empty())
-        text.append(" ").append(names.aspect);
-    return text;
+    return savegame::TFieldName{names.subjects ? names.subjects[element] : names.subject, names.aspect}.Text();
 }
