@@ -3,8 +3,7 @@
 
 #include "failures.h"
 
-#include <cerrno>
-#include <cstring>
+#include "systemerror.h"
 
 namespace {
 
@@ -12,7 +11,13 @@ bool StartsWith(std::string_view text, std::string_view start) { return text.sub
 
 // A cause begins with the system's error text where the system refused;
 // more may follow it (how many bytes were written, what the rollback did).
-bool SystemSaid(std::string_view cause, int error) { return StartsWith(cause, std::strerror(error)); }
+bool SystemSaid(std::string_view cause, TSystemErrorKind kind)
+{
+    for (const int error : SystemErrorCodes(kind))
+        if (StartsWith(cause, SystemErrorText(error)))
+            return true;
+    return false;
+}
 
 // Advice for a file the system or the editor would not let us have. Nothing
 // of it was read or written.
@@ -23,19 +28,23 @@ std::string OpenAdvice(std::string_view cause, const TAdviceContext &context)
     if (cause == InUseCause)
         return "Close the game, or the other program that has the file open, then " + again + "." +
                nothingWritten;
+    if (cause == ReadOnlyAttributeCause)
+        return "To save into it, clear its Read-only attribute (in Explorer: the file's Properties, or "
+               "attrib -r on the file), then " +
+               again + "." + nothingWritten;
     if (cause == NoWriteBitsCause)
         return "The file is marked read-only. To save into it, give it write permission (for example "
                "chmod u+w on the file), then " +
                again + "." + nothingWritten;
-    if (cause == "not a regular file" || SystemSaid(cause, EISDIR))
+    if (cause == "not a regular file" || SystemSaid(cause, TSystemErrorKind::IsFolder))
         return "Choose the savegame file itself (a *.hdr file), not a folder or a device.";
-    if (SystemSaid(cause, ENOENT) || SystemSaid(cause, ENOTDIR))
+    if (SystemSaid(cause, TSystemErrorKind::NoSuchFile))
         return "Check that the file is still where it was (it may have been moved, renamed or deleted), then " +
                again + "." + nothingWritten;
-    if (SystemSaid(cause, EACCES) || SystemSaid(cause, EPERM))
+    if (SystemSaid(cause, TSystemErrorKind::AccessDenied))
         return "Your user may not open this file" + std::string(context.writes ? " for writing" : "") +
                ": ask the file's owner, or change its permissions, then " + again + "." + nothingWritten;
-    if (SystemSaid(cause, EROFS))
+    if (SystemSaid(cause, TSystemErrorKind::ReadOnlyDisk))
         return "The disk that holds the file is mounted read-only: make it writable, then " + again + "." +
                nothingWritten;
     return {};
@@ -45,12 +54,12 @@ std::string OpenAdvice(std::string_view cause, const TAdviceContext &context)
 std::string TransferAdvice(std::string_view cause, const TAdviceContext &context)
 {
     const std::string again(context.again);
-    if (SystemSaid(cause, ENOSPC) || SystemSaid(cause, EDQUOT))
+    if (SystemSaid(cause, TSystemErrorKind::DiskFull))
         return "Free some space on the disk that holds the file, then " + again + ".";
-    if (SystemSaid(cause, EIO))
+    if (SystemSaid(cause, TSystemErrorKind::DeviceFault))
         return "The disk or its connection reported a fault: copy your savegames to another disk before "
                "you try again.";
-    if (SystemSaid(cause, EACCES) || SystemSaid(cause, EPERM))
+    if (SystemSaid(cause, TSystemErrorKind::AccessDenied))
         return "Your user may not write this file: ask the file's owner, or change its permissions, then " +
                again + ".";
     return {};

@@ -48,6 +48,8 @@ public:
 // Causes of EFOpenError that are the editor's own words, not the system's.
 inline constexpr const char *InUseCause = "another program has the file open";
 inline constexpr const char *NoWriteBitsCause = "the file has no write permission bits";
+// Windows' read-only attribute, which keeps every user from writing.
+inline constexpr const char *ReadOnlyAttributeCause = "the file is marked read-only";
 // The system let another program at the file while a save held it.
 inline constexpr const char *OtherProgramGotInCause = "another program opened the file during the save";
 

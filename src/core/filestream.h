@@ -5,6 +5,8 @@
 // so a seek is arithmetic and cannot fail, and what the walks ask for is
 // what the file sees.
 
+#include "systemerror.h"
+
 #include <cstdint>
 #include <string>
 
@@ -20,7 +22,8 @@ public:
     // Copies up to count bytes at the position and moves the position on by
     // what was copied. A short request is continued until it is done, the
     // file ends or the system refuses; LastError() then holds the refusal's
-    // errno (0 when the request was done or the file ended). EINTR is retried.
+    // code (see systemerror.h; 0 when the request was done or the file
+    // ended). An interrupted request is asked again.
     std::int64_t Read(void *buffer, std::int64_t count);
     // The same for writing. A request that moves fewer bytes than asked
     // with LastError() 0 was cut short by the system without a reason.
@@ -43,8 +46,8 @@ public:
     virtual const std::string &FileName() const = 0;
 
     // The system requests the operations above are made of, one call each,
-    // with the conventions of pread/pwrite/fsync/fstat: bytes moved, or a
-    // negative errno.
+    // with the conventions of pread/pwrite/fsync/fstat: bytes moved, or the
+    // system's error code negated.
     virtual std::int64_t ReadAt(void *buffer, std::int64_t count, std::int64_t offset) = 0;
     virtual std::int64_t WriteAt(const void *buffer, std::int64_t count, std::int64_t offset) = 0;
     virtual int SyncToDevice() = 0;
@@ -69,8 +72,10 @@ enum class TFileMode {
 };
 
 // An existing regular file, opened without creating or truncating it, and
-// held to ourselves for the stream's lifetime (see filelock.h). Opening
-// fails with EFOpenError "Cannot open file <name>", whose cause says why.
+// held to ourselves for the stream's lifetime: on Windows with share mode 0,
+// on Linux with a lock and a lease (see filelock.h). Opening fails with
+// EFOpenError "Cannot open file <name>", whose cause says why. The name is
+// the system's: bytes on Linux, UTF-8 on Windows.
 class TFileStream final : public TStream {
 public:
     TFileStream(const std::string &fileName, TFileMode mode);
@@ -88,19 +93,19 @@ public:
     void DropCache(std::int64_t offset, std::int64_t length) override;
     bool StillHeld() override;
 
-    // True when the kernel granted a lease (other openers are kept out),
-    // false when only the advisory lock could be had.
-    bool HasLease() const { return hasLease_; }
+    // True when the system keeps other openers out: always on Windows, on
+    // Linux when the kernel granted a lease. False when only the advisory
+    // lock could be had.
+    bool KeepsOthersOut() const { return keepsOthersOut_; }
 
 private:
-    // Lets go of the file; the errno of a refused close, or 0.
+    // Lets go of the file; the error code of a refused close, or 0.
     int CloseDescriptor() noexcept;
+    int Descriptor() const { return int(file_); }
 
     std::string fileName_;
-    int fd_ = -1;
-    bool hasLease_ = false;
+    // A descriptor, or a Windows HANDLE; -1 (INVALID_HANDLE_VALUE) for none.
+    std::intptr_t file_ = -1;
+    bool keepsOthersOut_ = false;
     bool written_ = false;
 };
-
-// The system's text for an errno value.
-std::string SystemErrorText(int error);

@@ -119,7 +119,7 @@ void TestFileStream::fileHeldElsewhereIsRefused()
     QFETCH(bool, byLock);
     // Without a lease (not the owner, a network file system) only locking
     // programs are kept out.
-    const bool leaseHere = byLock || TFileStream(path(), TFileMode::OpenRead).HasLease();
+    const bool leaseHere = byLock || TFileStream(path(), TFileMode::OpenRead).KeepsOthersOut();
     TOtherProcess other(QString::fromStdString(path()),
                         byLock ? TOtherProcess::OpenAndLocked : TOtherProcess::OpenOnly);
     if (leaseHere) {
@@ -198,7 +198,7 @@ void TestFileStream::failuresNameTheirCause()
         QCOMPARE(chmod(target.c_str(), 0444), 0);
         break;
     case HeldElsewhere:
-        if (!TFileStream(target, TFileMode::OpenRead).HasLease())
+        if (!TFileStream(target, TFileMode::OpenRead).KeepsOthersOut())
             QSKIP("no lease on this file system: only the lock keeps others out");
         other = std::make_unique<TOtherProcess>(QString::fromStdString(target), TOtherProcess::OpenOnly);
         break;

@@ -813,7 +813,7 @@ void TestSaveGame::realLeaseBreakStopsTheSave()
     TCharacterTable table = read();
     table[0].Level += 1;
     TFileStream file(path(), TFileMode::OpenReadWrite);
-    if (!file.HasLease())
+    if (!file.KeepsOthersOut())
         QSKIP("no lease on this file system: only other editors are kept out");
     QProcess opener;
     opener.start("sh", {"-c", "exec 3<\"$0\"; echo opened", QString::fromStdString(path())});

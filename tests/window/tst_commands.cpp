@@ -222,7 +222,7 @@ void TestCommands::fileHeldByAnotherProgramIsRefused()
 {
     {
         TFileStream probe(QFile::encodeName(savePath()).toStdString(), TFileMode::OpenRead);
-        if (!probe.HasLease())
+        if (!probe.KeepsOthersOut())
             QSKIP("no lease on this file system: only other editors are kept out");
     }
     TOtherProcess holder(savePath(), TOtherProcess::OpenOnly);
@@ -289,7 +289,7 @@ void TestCommands::saveAddressesTheFileThePartyCameFrom()
     writeFile(other, toQByteArray(savegame::BuildSaveImage(otherParty, Seed + 1)));
     {
         TFileStream probe(QFile::encodeName(other).toStdString(), TFileMode::OpenRead);
-        if (!probe.HasLease())
+        if (!probe.KeepsOthersOut())
             QSKIP("no lease on this file system: only other editors are kept out");
     }
     const QByteArray otherBytes = readFile(other);

@@ -1,0 +1,116 @@
+#!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
+# The Windows build: cross-built here with MinGW-w64, tested under Wine.
+#   scripts/windows.sh          all of it: Qt (once), the build, the tests
+#                               under Wine, the zip and the end-to-end run
+#   scripts/windows.sh qt       only the static Qt for MinGW, built once from
+#                               Debian's qt6-base source and cached
+#   scripts/windows.sh build    Qt, then mm9edit.exe and mm9party.exe and the
+#                               tests, in build-windows/
+#   scripts/windows.sh test     that, then ctest with Wine as the emulator
+#   scripts/windows.sh zip      build, then dist/mm9edit-<version>-windows-x64.zip
+#   scripts/windows.sh e2e      build, then the end-to-end run (Wine, Xvfb)
+# The Qt build is kept in $MM9_CACHE (default ~/.cache/mm9edit), outside the
+# clone, under a name made of Qt's version and the options it was built with.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+root=$PWD
+
+qt_version=6.4.2
+qt_source_package=qt6-base
+qt_debian_version=6.4.2+dfsg-10 # what qt6-base-dev is on Debian 12
+cache=${MM9_CACHE:-$HOME/.cache/mm9edit}
+build=build-windows
+export WINEDEBUG=${WINEDEBUG:--all}
+export WINEPREFIX=${WINEPREFIX:-$cache/wine-prefix}
+wine=/usr/lib/wine/wine64
+
+step() { printf '\n== windows: %s (at %d s)\n' "$1" "$SECONDS"; }
+
+install_packages() {
+  local packages=(g++-mingw-w64-x86-64-posix wine64 ninja-build cmake
+    qt6-base-dev-tools qt6-base-dev dpkg-dev xz-utils zip binutils-mingw-w64-x86-64
+    xvfb xauth xdotool imagemagick)
+  local missing=() package
+  for package in "${packages[@]}"; do
+    dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "install ok installed" ||
+      missing+=("$package")
+  done
+  ((${#missing[@]})) || return 0
+  local apt=(env DEBIAN_FRONTEND=noninteractive apt-get)
+  [[ $(id -u) -eq 0 ]] || apt=(sudo "${apt[@]}")
+  echo "Installing: ${missing[*]}"
+  "${apt[@]}" update -qq
+  "${apt[@]}" install -y -qq "${missing[@]}"
+}
+
+# Qt's configuration for the editor: the four modules it links, nothing that
+# reaches out (network, D-Bus), nothing it does not draw with (OpenGL, print).
+# Debian's source has no wintab.h, hence no tablet events; without OpenGL the
+# choice between OpenGL implementations (dynamicgl) goes too.
+qt_options=(
+  -DCMAKE_BUILD_TYPE=Release
+  -DBUILD_SHARED_LIBS=OFF
+  -DQT_BUILD_EXAMPLES=OFF
+  -DQT_BUILD_TESTS=OFF
+  -DFEATURE_network=OFF
+  -DFEATURE_sql=OFF
+  -DFEATURE_dbus=OFF
+  -DFEATURE_opengl=OFF
+  -DFEATURE_dynamicgl=OFF
+  -DFEATURE_printsupport=OFF
+  -DFEATURE_tabletevent=OFF
+  -DFEATURE_concurrent=OFF
+)
+options_key=$(printf '%s\n' "$qt_debian_version" "${qt_options[@]}" | sha256sum | cut -c1-8)
+qt_prefix=$cache/qt-$qt_version-mingw64-$options_key
+
+# apt-get source needs a deb-src list; it gets one of its own, in a folder of
+# its own, so the system's apt sources stay as they are.
+fetch_qt_source() { # fetch_qt_source DIR
+  local dir=$1
+  mkdir -p "$dir/apt/lists/partial" "$dir/apt/sources"
+  cat >"$dir/apt/sources/debian-src.sources" <<SOURCES
+Types: deb-src
+URIs: http://deb.debian.org/debian
+Suites: bookworm
+Components: main
+Signed-By: /usr/share/keyrings/debian-archive-keyring.gpg
+SOURCES
+  local apt_options=(-o "Dir::Etc::sourceparts=$dir/apt/sources" -o Dir::Etc::sourcelist=/dev/null
+    -o "Dir::State::Lists=$dir/apt/lists" -o Debug::NoLocking=1)
+  apt-get "${apt_options[@]}" update -qq
+  (cd "$dir" && apt-get "${apt_options[@]}" source --download-only "$qt_source_package=$qt_debian_version")
+  (cd "$dir" && dpkg-source --no-check -x ./*.dsc source >/dev/null)
+}
+
+build_qt() {
+  if [[ -f $qt_prefix/lib/cmake/Qt6Widgets/Qt6WidgetsConfig.cmake ]]; then
+    echo "Qt for MinGW is already built: $qt_prefix"
+    return
+  fi
+  local work=$cache/qt-build-$options_key
+  rm -rf "$work"
+  mkdir -p "$work"
+  step "Qt $qt_version: fetching Debian's source"
+  fetch_qt_source "$work"
+  step "Qt $qt_version: configuring for MinGW"
+  cmake -S "$work/source" -B "$work/build" -G Ninja \
+    -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w64-x86_64.cmake" \
+    -DCMAKE_INSTALL_PREFIX="$qt_prefix" \
+    -DQT_HOST_PATH=/usr -DQT_HOST_PATH_CMAKE_DIR=/usr/lib/x86_64-linux-gnu/cmake \
+    "${qt_options[@]}" >"$work/configure.log" 2>&1 ||
+    { tail -40 "$work/configure.log"; exit 1; }
+  step "Qt $qt_version: building (30 to 45 minutes on 2 cores)"
+  local started=$SECONDS
+  cmake --build "$work/build" --parallel "$(nproc)" >"$work/build.log" 2>&1 ||
+    { tail -40 "$work/build.log"; exit 1; }
+  cmake --install "$work/build" >/dev/null
+  echo "Qt built in $((SECONDS - started)) s: $qt_prefix"
+  rm -rf "$work"
+}
+
+what=${1:-all}
+install_packages
+build_qt
+[[ $what == qt ]] && exit 0

@@ -1,0 +1,138 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The file stream on Linux and other POSIX systems: pread/pwrite at the
+// stream's own position, kept to ourselves by a lock and a lease.
+#include "filestream.h"
+
+#include "failures.h"
+#include "filelock.h"
+#include "systemerror.h"
+
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+std::string SystemErrorText(int error) { return std::strerror(error); }
+
+bool Interrupted(int error) { return error == EINTR; }
+
+std::vector<int> SystemErrorCodes(TSystemErrorKind kind)
+{
+    switch (kind) {
+    case TSystemErrorKind::NoSuchFile:
+        return {ENOENT, ENOTDIR};
+    case TSystemErrorKind::IsFolder:
+        return {EISDIR};
+    case TSystemErrorKind::AccessDenied:
+        return {EACCES, EPERM};
+    case TSystemErrorKind::ReadOnlyDisk:
+        return {EROFS};
+    case TSystemErrorKind::DiskFull:
+        return {ENOSPC, EDQUOT};
+    case TSystemErrorKind::DeviceFault:
+        return {EIO};
+    }
+    return {};
+}
+
+namespace {
+
+// Whoever took every write bit off a savegame meant it to stay as it is;
+// root would otherwise write through the permission bits.
+bool MarkedReadOnly(const struct stat &info) { return (info.st_mode & 0222) == 0; }
+
+std::int64_t ResultOrError(std::int64_t result) { return result < 0 ? -errno : result; }
+
+// Why a savegame could not be opened, where the errno alone would mislead:
+// a normal user is refused a file without write bits by open itself, and
+// that is the same cause root meets below.
+std::string OpenFailureCause(const std::string &fileName, TFileMode mode, int error)
+{
+    struct stat info {};
+    if (error == EACCES && mode == TFileMode::OpenReadWrite && ::stat(fileName.c_str(), &info) == 0 &&
+        MarkedReadOnly(info))
+        return NoWriteBitsCause;
+    return SystemErrorText(error);
+}
+
+} // namespace
+
+TFileStream::TFileStream(const std::string &fileName, TFileMode mode) : fileName_(fileName)
+{
+    const int access = mode == TFileMode::OpenRead ? O_RDONLY : O_RDWR;
+    // O_NONBLOCK so that a FIFO typed into the dialog cannot hang the editor;
+    // it is cleared again below once we know this is a regular file.
+    do
+        file_ = ::open(fileName.c_str(), access | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+    while (file_ < 0 && errno == EINTR);
+    if (file_ < 0)
+        throw EFOpenError(fileName, OpenFailureCause(fileName, mode, errno));
+
+    auto refuse = [&](const std::string &cause) {
+        ::close(Descriptor());
+        throw EFOpenError(fileName, cause);
+    };
+    struct stat info {};
+    if (::fstat(Descriptor(), &info) != 0)
+        refuse(SystemErrorText(errno));
+    if (!S_ISREG(info.st_mode))
+        refuse("not a regular file");
+    if (mode == TFileMode::OpenReadWrite && MarkedReadOnly(info))
+        refuse(NoWriteBitsCause);
+    if (::fcntl(Descriptor(), F_SETFL, 0) != 0)
+        refuse(SystemErrorText(errno));
+    const TExclusive exclusive = AcquireExclusive(Descriptor());
+    if (exclusive.result == TExclusiveResult::InUse)
+        refuse(InUseCause);
+    if (exclusive.result == TExclusiveResult::Failed)
+        refuse(SystemErrorText(exclusive.error));
+    keepsOthersOut_ = exclusive.result == TExclusiveResult::Lease;
+}
+
+TFileStream::~TFileStream() { CloseDescriptor(); }
+
+int TFileStream::CloseDescriptor() noexcept
+{
+    if (file_ < 0)
+        return 0;
+    ReleaseExclusive(Descriptor(), keepsOthersOut_);
+    // close is not retried: Linux frees the descriptor even when it reports
+    // EINTR, and a second close could hit a descriptor opened meanwhile.
+    const int error = ::close(Descriptor()) == 0 ? 0 : errno;
+    file_ = -1;
+    return error;
+}
+
+void TFileStream::Close()
+{
+    const int error = CloseDescriptor();
+    if (error != 0 && error != EINTR && written_)
+        throw EWriteError("Cannot close file " + fileName_, SystemErrorText(error));
+}
+
+std::int64_t TFileStream::ReadAt(void *buffer, std::int64_t count, std::int64_t offset)
+{
+    return ResultOrError(::pread(Descriptor(), buffer, std::size_t(count), off_t(offset)));
+}
+
+std::int64_t TFileStream::WriteAt(const void *buffer, std::int64_t count, std::int64_t offset)
+{
+    written_ = true;
+    return ResultOrError(::pwrite(Descriptor(), buffer, std::size_t(count), off_t(offset)));
+}
+
+int TFileStream::SyncToDevice() { return ::fsync(Descriptor()) == 0 ? 0 : errno; }
+
+std::int64_t TFileStream::SizeNow()
+{
+    struct stat info {};
+    return ::fstat(Descriptor(), &info) == 0 ? std::int64_t(info.st_size) : -errno;
+}
+
+void TFileStream::DropCache(std::int64_t offset, std::int64_t length)
+{
+    ::posix_fadvise(Descriptor(), off_t(offset), off_t(length), POSIX_FADV_DONTNEED);
+}
+
+bool TFileStream::StillHeld() { return !keepsOthersOut_ || LeaseStillHeld(Descriptor()); }
