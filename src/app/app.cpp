@@ -4,7 +4,9 @@
 
 #include "application.h"
 #include "main.h"
+#include "programarguments.h"
 #include "startoptions.h"
+#include "systemfilename.h"
 #include "version.h"
 
 #ifdef MM9_FIRST_PAINT_PROBE
@@ -12,14 +14,13 @@
 #endif
 
 #include <QApplication>
-#include <QFile>
 #include <QTimer>
 
 #include <memory>
 
 int main(int argc, char *argv[])
 {
-    const TStartOptions options = ParseStartOptions(argc, argv, ProjectVersion);
+    const TStartOptions options = ParseStartOptions(ProgramArguments(argc, argv), ProjectVersion);
     if (options.exitStatus)
         return *options.exitStatus;
     TApplication application(argc, argv);
@@ -32,7 +33,7 @@ int main(int argc, char *argv[])
     window->show();
     if (!options.fileName.empty()) {
         // Once the loop runs, so that a failure's box stands over the window.
-        const QString fileName = QFile::decodeName(options.fileName.c_str());
+        const QString fileName = FromSystemFileName(options.fileName);
         QTimer::singleShot(0, window.get(), [&window, fileName] {
             window->Guarded([&window, &fileName] { window->OpenSaveGame(fileName); }, OpenAgain);
         });

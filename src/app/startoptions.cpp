@@ -23,12 +23,11 @@ TStartOptions UsageError(const std::string &what)
 
 } // namespace
 
-TStartOptions ParseStartOptions(int argc, const char *const argv[], const char *version)
+TStartOptions ParseStartOptions(const std::vector<std::string> &arguments, const char *version)
 {
     TStartOptions options;
     bool optionsEnded = false;
-    for (int i = 1; i < argc; ++i) {
-        const std::string_view argument = argv[i];
+    for (const std::string_view argument : arguments) {
         if (!optionsEnded && argument == "--") {
             optionsEnded = true;
         } else if (!optionsEnded && (argument == "--help" || argument == "-h")) {

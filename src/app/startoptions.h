@@ -6,6 +6,7 @@
 
 #include <optional>
 #include <string>
+#include <vector>
 
 struct TStartOptions {
     std::string fileName;          // the savegame to open at start, as given; empty for none
@@ -14,4 +15,5 @@ struct TStartOptions {
 
 // Parses the arguments; prints the help, the version or what is wrong with
 // the command line, and then sets exitStatus (0, or 2 for a usage error).
-TStartOptions ParseStartOptions(int argc, const char *const argv[], const char *version);
+// The arguments are the words after the program's name (ProgramArguments).
+TStartOptions ParseStartOptions(const std::vector<std::string> &arguments, const char *version);

@@ -7,8 +7,8 @@
 #include "opendialog.h"
 #include "party.h"
 #include "savegame.h"
+#include "systemfilename.h"
 
-#include <QFile>
 #include <QFileInfo>
 
 #include <exception>
@@ -24,7 +24,7 @@ public:
     TSaveStreamScope(std::unique_ptr<TStream> &slot, const QString &fileName, TFileMode mode)
         : slot_(slot)
     {
-        slot_ = std::make_unique<TFileStream>(QFile::encodeName(fileName).toStdString(), mode);
+        slot_ = std::make_unique<TFileStream>(SystemFileName(fileName), mode);
     }
     ~TSaveStreamScope() { slot_.reset(); }
     TSaveStreamScope(const TSaveStreamScope &) = delete;

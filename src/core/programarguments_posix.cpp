@@ -1,0 +1,9 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "programarguments.h"
+
+#include <algorithm>
+
+std::vector<std::string> ProgramArguments(int argc, const char *const argv[])
+{
+    return {argv + std::min(argc, 1), argv + argc};
+}
