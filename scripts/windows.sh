@@ -62,7 +62,8 @@ qt_options=(
   -DFEATURE_tabletevent=OFF
   -DFEATURE_concurrent=OFF
 )
-options_key=$(printf '%s\n' "$qt_debian_version" "${qt_options[@]}" | sha256sum | cut -c1-8)
+options_key=$(cat <(printf '%s\n' "$qt_debian_version" "${qt_options[@]}") cmake/mingw-w64-x86_64.cmake |
+  sha256sum | cut -c1-8)
 qt_prefix=$cache/qt-$qt_version-mingw64-$options_key
 
 # apt-get source needs a deb-src list; it gets one of its own, in a folder of

@@ -17,12 +17,12 @@ bool Interrupted(int error);
 
 // Failures the editor has advice for.
 enum class TSystemErrorKind {
-    NoSuchFile,     // the file or a folder on its way is not there
-    IsFolder,       // a folder where a file was expected
-    AccessDenied,   // this user may not
-    ReadOnlyDisk,   // the disk is mounted, or shared, read-only
-    DiskFull,       // no space, or the user's quota is used up
-    DeviceFault,    // the disk or its connection failed
+    NoSuchFile,   // the file or a folder on its way is not there
+    IsFolder,     // a folder where a file was expected
+    AccessDenied, // this user may not
+    ReadOnlyDisk, // the disk is mounted, or shared, read-only
+    DiskFull,     // no space, or the user's quota is used up
+    DeviceFault,  // the disk or its connection failed
 };
 
 // This platform's codes of that kind.
