@@ -81,6 +81,8 @@ private:
 
 // True for the error of CreateNew on a name that exists.
 bool FileExists(int error);
+// True for an error that means another program holds the file.
+bool FileInUse(int error);
 
 // Removes a file; a failure is not reported (only what we made is removed).
 void RemoveFile(const std::string &path);
@@ -88,7 +90,7 @@ void RemoveFile(const std::string &path);
 // What is found at a name that sample --force is to replace.
 struct TExistingFile {
     enum class TKind {
-        None,         // nothing there
+        None, // nothing there
         RegularFile,
         SymbolicLink, // a symbolic link, or on Windows a junction
         Other,        // a folder, a device, a pipe ...

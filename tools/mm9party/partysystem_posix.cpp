@@ -170,6 +170,9 @@ int TOutputFile::Close()
 
 bool FileExists(int error) { return error == EEXIST; }
 
+// Another program's open file never stands in the way of a rename here.
+bool FileInUse(int) { return false; }
+
 void RemoveFile(const std::string &path) { ::unlink(path.c_str()); }
 
 int Inspect(const std::string &path, TExistingFile &existing)
@@ -180,7 +183,8 @@ int Inspect(const std::string &path, TExistingFile &existing)
         return errno == ENOENT ? 0 : errno;
     }
     using TKind = TExistingFile::TKind;
-    existing.kind = S_ISLNK(old.st_mode) ? TKind::SymbolicLink : S_ISREG(old.st_mode) ? TKind::RegularFile : TKind::Other;
+    existing.kind = S_ISLNK(old.st_mode) ? TKind::SymbolicLink : S_ISREG(old.st_mode) ? TKind::RegularFile
+                                                                                      : TKind::Other;
     // The bits, not access(): root may write anywhere, yet a file its owner
     // made read-only is one somebody meant to keep.
     existing.readOnly = (old.st_mode & 0222) == 0 ? "is read-only (mode " + Octal(old.st_mode) + ")" : "";

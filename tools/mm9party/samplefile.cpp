@@ -30,7 +30,7 @@ private:
 
 [[noreturn]] void Fail(const std::string &message, int error)
 {
-    throw EFailure(message, SystemErrorText(error));
+    throw EFailure(message, partysystem::FileInUse(error) ? InUseCause : SystemErrorText(error));
 }
 
 } // namespace
