@@ -112,6 +112,12 @@ TFileStream::TFileStream(const std::string &fileName, TFileMode mode) : fileName
         CloseDescriptor();
         throw EFOpenError(fileName, "not a regular file");
     }
+    // Windows refuses write access to a read-only file by itself; Wine run
+    // as root does not, and the attribute still means "keep this file".
+    if (mode == TFileMode::OpenReadWrite && (info.dwFileAttributes & FILE_ATTRIBUTE_READONLY)) {
+        CloseDescriptor();
+        throw EFOpenError(fileName, ReadOnlyAttributeCause);
+    }
 }
 
 TFileStream::~TFileStream() { CloseDescriptor(); }

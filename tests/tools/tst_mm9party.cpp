@@ -3,6 +3,7 @@
 // directory, checked byte by byte against the core's sample builder.
 
 #include "filestream.h"
+#include "otherprocess.h"
 #include "partyjson.h"
 #include "samplesave.h"
 #include "savefixture.h"
@@ -17,7 +18,12 @@
 #include <QtTest>
 
 #include <functional>
+#include <memory>
 
+#ifdef _WIN32
+#include <windows.h>
+#else
+#include <cerrno>
 #include <dirent.h>
 #include <fcntl.h>
 #include <spawn.h>
@@ -26,6 +32,7 @@
 #include <unistd.h>
 
 extern char **environ;
+#endif
 
 namespace {
 
@@ -37,9 +44,28 @@ struct TRun {
     QString err;
 };
 
+#ifdef _WIN32
+// The child without a console of its own: Wine starts a console host for
+// one, which holds on to the child's folder and files for a while after
+// the child has ended, so that the test could not remove them.
+void withoutConsole(QProcess &process, HANDLE standardOutput = nullptr)
+{
+    process.setCreateProcessArgumentsModifier([standardOutput](QProcess::CreateProcessArguments *arguments) {
+        arguments->flags = (arguments->flags & ~DWORD(CREATE_NO_WINDOW)) | DETACHED_PROCESS;
+        if (standardOutput) {
+            arguments->startupInfo->hStdOutput = standardOutput;
+            arguments->inheritHandles = true;
+        }
+    });
+}
+#endif
+
 TRun runTool(const QStringList &arguments, const QByteArray &input = {})
 {
     QProcess process;
+#ifdef _WIN32
+    withoutConsole(process);
+#endif
     process.start(QStringLiteral(MM9PARTY_BINARY), arguments);
     if (!process.waitForStarted())
         return {};
@@ -81,8 +107,21 @@ qint64 fieldOffset(const savegame::TSampleParty &party, int k, TAnchor anchor, i
 enum class TOutputTo {
     Captured,
     FullDevice, // /dev/full: every write fails with ENOSPC
-    ClosedPipe, // a pipe nobody reads: every write fails with EPIPE
+    ClosedPipe, // a pipe nobody reads: every write fails
 };
+
+// What standard input reads when a case gives it nothing.
+const QByteArray NullInput = QProcess::nullDevice().toUtf8();
+
+// The system's words for the failures the cases provoke: the platform's
+// codes, since Wine's texts are not Windows' own.
+#ifdef _WIN32
+const QByteArray ClosedPipeText = QByteArray::fromStdString(SystemErrorText(ERROR_NO_DATA));
+const QString NoSuchFileText = QString::fromStdString(SystemErrorText(ERROR_FILE_NOT_FOUND));
+#else
+const QByteArray ClosedPipeText("Broken pipe");
+const QString NoSuchFileText("No such file or directory");
+#endif
 
 struct TRawRun {
     int exitCode = -1;
@@ -90,6 +129,49 @@ struct TRawRun {
     QByteArray err;
 };
 
+#ifdef _WIN32
+// Runs mm9party in a directory with arguments in UTF-8, which become the
+// Unicode command line; standard input from a file named relative to it.
+TRawRun runRaw(const std::string &directory, const QByteArrayList &arguments, TOutputTo outputTo,
+               const std::string &input, const std::string &captures)
+{
+    QStringList words;
+    for (const QByteArray &argument : arguments)
+        words << QString::fromUtf8(argument);
+    const QDir in(QString::fromStdString(directory));
+    const QString outFile = QString::fromStdString(captures + "/out");
+    const QString errFile = QString::fromStdString(captures + "/err");
+    QFile::remove(outFile);
+
+    QProcess process;
+    process.setWorkingDirectory(in.path());
+    process.setStandardInputFile(in.filePath(QString::fromStdString(input)));
+    process.setStandardErrorFile(errFile);
+    HANDLE pipeWriteEnd = nullptr;
+    if (outputTo == TOutputTo::Captured) {
+        process.setStandardOutputFile(outFile);
+        withoutConsole(process);
+    } else {
+        // QProcess has no closed pipe to offer: one is made here, its read
+        // end closed before the child can write, and handed to the child.
+        process.setStandardOutputFile(QProcess::nullDevice());
+        SECURITY_ATTRIBUTES inherited{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
+        HANDLE readEnd = nullptr;
+        if (!CreatePipe(&readEnd, &pipeWriteEnd, &inherited, 0))
+            return {};
+        CloseHandle(readEnd);
+        withoutConsole(process, pipeWriteEnd);
+    }
+    process.start(QStringLiteral(MM9PARTY_BINARY), words);
+    const bool ended = process.waitForFinished(120000) && process.exitStatus() == QProcess::NormalExit;
+    if (pipeWriteEnd)
+        CloseHandle(pipeWriteEnd);
+    if (!ended)
+        return {};
+    return {process.exitCode(), readFile(outFile), readFile(errFile)};
+}
+
+#else
 // Runs mm9party in a directory with arguments as raw bytes, which QProcess
 // would decode; standard input from a file named relative to it.
 TRawRun runRaw(const std::string &directory, const QByteArrayList &arguments, TOutputTo outputTo,
@@ -132,6 +214,25 @@ TRawRun runRaw(const std::string &directory, const QByteArrayList &arguments, TO
     return {WEXITSTATUS(status), slurp(outFile), slurp(errFile)};
 }
 
+#endif
+
+#ifdef _WIN32
+// The directory's names in UTF-8, dot files included.
+QByteArrayList namesIn(const std::string &directory)
+{
+    QByteArrayList names;
+    const auto all = QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot;
+    for (const QString &name : QDir(QString::fromStdString(directory)).entryList(all))
+        names << name.toUtf8();
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+DWORD attributesOf(const std::string &path)
+{
+    return GetFileAttributesW(QString::fromStdString(path).toStdWString().c_str());
+}
+#else
 std::string octalMode(const std::string &path)
 {
     struct stat st {};
@@ -151,6 +252,8 @@ QByteArrayList namesIn(const std::string &directory)
     std::sort(names.begin(), names.end());
     return names;
 }
+
+#endif
 
 TCharacterTable partyOf(const std::string &path)
 {
@@ -202,6 +305,66 @@ QString unchanged(const std::string &path, const Bytes &bytes)
     return expect(readBytes(path) == bytes, QString::fromStdString(path) + " changed");
 }
 
+// A name no ANSI code page holds whole, in UTF-8.
+constexpr const char *UnicodeName = "Grüße-竜.hdr";
+
+// Files of UTF-8 names, which the system takes as such on both platforms.
+void putNamed(const std::string &path, const Bytes &bytes)
+{
+    QVERIFY(writeFile(QString::fromStdString(path), toQByteArray(bytes)));
+}
+QByteArray namedBytes(const std::string &path) { return readFile(QString::fromStdString(path)); }
+
+// Makes a file one that may not be written: no write permission bits on
+// Linux, the read-only attribute on Windows. The cause the core gives.
+#ifdef _WIN32
+void makeReadOnly(const std::string &path)
+{
+    QVERIFY(SetFileAttributesW(QString::fromStdString(path).toStdWString().c_str(), FILE_ATTRIBUTE_READONLY));
+}
+const QByteArray ReadOnlyCause("the file is marked read-only");
+#else
+void makeReadOnly(const std::string &path)
+{
+    QVERIFY(::chmod(path.c_str(), 0444) == 0);
+}
+const QByteArray ReadOnlyCause("the file has no write permission bits");
+#endif
+
+// A file another program keeps open until the case has run: on Windows
+// with share mode 0, held by this test, which is another program to
+// mm9party; on Linux by a shell, as a game would.
+#ifdef _WIN32
+class THeldFile {
+public:
+    explicit THeldFile(const std::string &path)
+        : handle_(CreateFileW(QString::fromStdString(path).toStdWString().c_str(), GENERIC_READ, 0, nullptr,
+                              OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr))
+    {
+    }
+    ~THeldFile() { CloseHandle(handle_); }
+    THeldFile(const THeldFile &) = delete;
+    THeldFile &operator=(const THeldFile &) = delete;
+    bool Held() const { return handle_ != INVALID_HANDLE_VALUE; }
+
+private:
+    HANDLE handle_;
+};
+#else
+class THeldFile : public TOtherProcess {
+public:
+    explicit THeldFile(const std::string &path) : TOtherProcess(QString::fromStdString(path), OpenOnly) {}
+    bool Held() const { return true; }
+};
+#endif
+std::unique_ptr<THeldFile> heldFile;
+
+void holdFile(const std::string &path)
+{
+    heldFile = std::make_unique<THeldFile>(path);
+    QVERIFY(heldFile->Held());
+}
+
 } // namespace
 
 Q_DECLARE_METATYPE(TAnchor)
@@ -214,6 +377,7 @@ class TestMm9Party : public QObject {
 
 private slots:
     void init();
+    void cleanup();
 
     void sampleThenDumpGivesTheSampleParty_data();
     void sampleThenDumpGivesTheSampleParty();
@@ -244,6 +408,14 @@ void TestMm9Party::init()
 {
     dir_ = std::make_unique<QTemporaryDir>();
     QVERIFY(dir_->isValid());
+}
+
+// Out of the directory before it goes: Windows removes no folder that is
+// a program's current one.
+void TestMm9Party::cleanup()
+{
+    QDir::setCurrent(QDir::tempPath());
+    dir_.reset();
 }
 
 bool TestMm9Party::makeSample(const QString &file)
@@ -441,12 +613,12 @@ void TestMm9Party::savegameFailuresExitOne_data()
     // A file failure is followed by what to do about it.
     QTest::newRow("dump: missing file")
         << "dump" << qint64(-1)
-        << "Cannot open file FILE: No such file or directory\nmm9party: Check that the file is still where it was (it may have been moved, renamed or deleted), then run the command again.\n";
+        << "Cannot open file FILE: " + NoSuchFileText + "\nmm9party: Check that the file is still where it was (it may have been moved, renamed or deleted), then run the command again.\n";
     QTest::newRow("apply: ends inside the fourth block")
         << "apply" << end - 1 << incomplete(end - 1, "Character4", end);
     QTest::newRow("apply: missing file")
         << "apply" << qint64(-1)
-        << "Cannot open file FILE: No such file or directory\nmm9party: Check that the file is still where it was (it may have been moved, renamed or deleted), then run the command again. Nothing was written.\n";
+        << "Cannot open file FILE: " + NoSuchFileText + "\nmm9party: Check that the file is still where it was (it may have been moved, renamed or deleted), then run the command again. Nothing was written.\n";
 }
 
 void TestMm9Party::savegameFailuresExitOne()
@@ -521,7 +693,7 @@ void TestMm9Party::unixConventions_data()
     QTest::addColumn<QByteArray>("err"); // in standard error; empty: nothing there
     QTest::addColumn<TCheck>("check");
 
-    const QByteArray none("/dev/null");
+    const QByteArray none(NullInput);
     const TCheck nothingElse = [](const std::string &, const TRawRun &) { return QString(); };
     const TCheck sampleUnchanged = [](const std::string &dir, const TRawRun &) {
         return unchanged(dir + "a.hdr", sampleBytes());
@@ -534,12 +706,10 @@ void TestMm9Party::unixConventions_data()
     };
 
     // Standard output that cannot be written.
+#ifndef _WIN32 // no device of Windows refuses writes for want of space as /dev/full does
     QTest::newRow("dump to a full device")
         << TPrepare(putSample) << QByteArrayList{"dump", "a.hdr"} << none << TOutputTo::FullDevice << 1
         << QByteArray("mm9party: cannot write to standard output: No space left on device\n") << sampleUnchanged;
-    QTest::newRow("dump to a closed pipe")
-        << TPrepare(putSample) << QByteArrayList{"dump", "a.hdr"} << none << TOutputTo::ClosedPipe << 1
-        << QByteArray("mm9party: cannot write to standard output: Broken pipe\n") << sampleUnchanged;
     QTest::newRow("diff to a full device is trouble")
         << TPrepare([](const std::string &dir) {
                putSample(dir);
@@ -547,10 +717,22 @@ void TestMm9Party::unixConventions_data()
            })
         << QByteArrayList{"diff", "a.hdr", "b.hdr"} << none << TOutputTo::FullDevice << 2
         << QByteArray("No space left on device") << sampleUnchanged;
+#endif
+    QTest::newRow("dump to a closed pipe")
+        << TPrepare(putSample) << QByteArrayList{"dump", "a.hdr"} << none << TOutputTo::ClosedPipe << 1
+        << "mm9party: cannot write to standard output: " + ClosedPipeText + "\n"
+        << sampleUnchanged;
+    QTest::newRow("diff to a closed pipe is trouble")
+        << TPrepare([](const std::string &dir) {
+               putSample(dir);
+               writeBytes(dir + "b.hdr", sampleBytes(2));
+           })
+        << QByteArrayList{"diff", "a.hdr", "b.hdr"} << none << TOutputTo::ClosedPipe << 2 << ClosedPipeText
+        << sampleUnchanged;
     QTest::newRow("apply whose reader is gone still saves")
         << TPrepare(editsOf(R"({"characters": [{}, {"Level": 77}]})")) << QByteArrayList{"apply", "a.hdr", "edits.json"}
         << none << TOutputTo::ClosedPipe << 0
-        << QByteArray("mm9party: a.hdr was saved, but the report could not be written: Broken pipe\n")
+        << "mm9party: a.hdr was saved, but the report could not be written: " + ClosedPipeText + "\n"
         << TCheck([](const std::string &dir, const TRawRun &) {
                return expect(partyOf(dir + "a.hdr")[1].Level == 77, "the level was not saved");
            });
@@ -567,13 +749,15 @@ void TestMm9Party::unixConventions_data()
            })
         << QByteArrayList{"apply", "a.hdr", "big.json"} << none << TOutputTo::Captured << 2
         << QByteArray("mm9party: big.json: the edits are larger than 16 MiB; nothing was written\n") << sampleUnchanged;
+#ifndef _WIN32 // Windows has no endless device such as /dev/zero
     QTest::newRow("endless edits on standard input")
         << TPrepare(putSample) << QByteArrayList{"apply", "a.hdr", "-"} << QByteArray("/dev/zero")
         << TOutputTo::Captured << 2
         << QByteArray("mm9party: standard input: the edits are larger than 16 MiB; nothing was written\n")
         << sampleUnchanged;
 
-    // Names that are not UTF-8, used and shown byte for byte.
+    // Names that are not UTF-8, used and shown byte for byte; Windows names
+    // are UTF-16, which holds no such name.
     QTest::newRow("sample to a non-UTF-8 name")
         << TPrepare([](const std::string &) {}) << QByteArrayList{"sample", NonUtf8Name} << none
         << TOutputTo::Captured << 0 << QByteArray()
@@ -610,12 +794,40 @@ void TestMm9Party::unixConventions_data()
     QTest::newRow("missing non-UTF-8 name in the message as given")
         << TPrepare([](const std::string &) {}) << QByteArrayList{"dump", NonUtf8Name} << none << TOutputTo::Captured
         << 1 << QByteArray("mm9party: Cannot open file \xff\xfe.hdr: No such file or directory\nmm9party: Check that the file is still where it was (it may have been moved, renamed or deleted), then run the command again.\n") << nothingElse;
+#endif
+
+    // Names outside any ANSI code page: the Unicode command line on Windows.
+    QTest::newRow("sample to a Unicode name")
+        << TPrepare([](const std::string &) {}) << QByteArrayList{"sample", UnicodeName} << none << TOutputTo::Captured
+        << 0 << QByteArray()
+        << TCheck([](const std::string &dir, const TRawRun &) {
+               return expect(namesIn(dir) == QByteArrayList{UnicodeName} &&
+                                 namedBytes(dir + UnicodeName) == toQByteArray(sampleBytes()),
+                             "not exactly the name given: " + namesIn(dir).join(' ').toHex(' '));
+           });
+    QTest::newRow("apply to a Unicode name")
+        << TPrepare([](const std::string &dir) {
+               putNamed(dir + UnicodeName, sampleBytes());
+               const std::string json = R"({"characters": [{}, {"Level": 77}]})";
+               putNamed(dir + "édits.json", Bytes(json.begin(), json.end()));
+           })
+        << QByteArrayList{"apply", UnicodeName, "édits.json"} << none << TOutputTo::Captured << 0 << QByteArray()
+        << TCheck([](const std::string &dir, const TRawRun &run) {
+               return expect(run.out.endsWith(QByteArray("\nSaved ") + UnicodeName + ".\n") &&
+                                 partyOf(dir + UnicodeName)[1].Level == 77,
+                             "not saved under the name given: " + QString::fromLatin1(run.out.toHex(' ')));
+           });
+    QTest::newRow("missing Unicode name in the message as given")
+        << TPrepare([](const std::string &) {}) << QByteArrayList{"dump", UnicodeName} << none << TOutputTo::Captured
+        << 1 << QByteArray("mm9party: Cannot open file ") + UnicodeName + ": " + NoSuchFileText.toUtf8() + "\n"
+        << nothingElse;
 
     // What 'dump --editable' printed applies back, whatever the file holds.
     QTest::newRow("editable dump of values no window could type applies back")
         << TPrepare([](const std::string &dir) {
                writeBytes(dir + "a.hdr", oddSample());
-               const TRawRun dump = runRaw(dir, {"dump", "--editable", "a.hdr"}, TOutputTo::Captured, "/dev/null", dir + "..");
+               const TRawRun dump =
+                   runRaw(dir, {"dump", "--editable", "a.hdr"}, TOutputTo::Captured, NullInput.toStdString(), dir + "..");
                writeBytes(dir + "edits.json", Bytes(dump.out.begin(), dump.out.end()));
            })
         << QByteArrayList{"apply", "a.hdr", "-"} << QByteArray("edits.json") << TOutputTo::Captured << 0 << QByteArray()
@@ -625,7 +837,58 @@ void TestMm9Party::unixConventions_data()
                return unchanged(dir + "a.hdr", oddSample());
            });
 
+    // A savegame that may not be written, or that another program holds.
+    QTest::newRow("apply to a read-only file")
+        << TPrepare([editsOf](const std::string &dir) {
+               editsOf(R"({"characters": [{"Level": 3}]})")(dir);
+               makeReadOnly(dir + "a.hdr");
+           })
+        << QByteArrayList{"apply", "a.hdr", "edits.json"} << none << TOutputTo::Captured << 1
+        << "mm9party: Cannot open file a.hdr: " + ReadOnlyCause + "\n"
+        << sampleUnchanged;
+    QTest::newRow("apply to a file another program has open")
+        << TPrepare([editsOf](const std::string &dir) {
+               editsOf(R"({"characters": [{"Level": 3}]})")(dir);
+               holdFile(dir + "a.hdr");
+           })
+        << QByteArrayList{"apply", "a.hdr", "edits.json"} << none << TOutputTo::Captured << 1
+        << QByteArray("mm9party: Cannot open file a.hdr: another program has the file open\n") << sampleUnchanged;
+#ifdef _WIN32 // on Linux a file open elsewhere may still be read, and renamed over
+    QTest::newRow("dump of a file another program has open")
+        << TPrepare([](const std::string &dir) {
+               putSample(dir);
+               holdFile(dir + "a.hdr");
+           })
+        << QByteArrayList{"dump", "a.hdr"} << none << TOutputTo::Captured << 1
+        << QByteArray("mm9party: Cannot open file a.hdr: another program has the file open\n") << sampleUnchanged;
+    QTest::newRow("sample --force over a file another program has open")
+        << TPrepare([](const std::string &dir) {
+               putSample(dir);
+               holdFile(dir + "a.hdr");
+           })
+        << QByteArrayList{"sample", "--force", "--seed", "2", "a.hdr"} << none << TOutputTo::Captured << 1
+        << QByteArray("mm9party: Cannot replace file a.hdr: another program has the file open\n")
+        << TCheck([](const std::string &dir, const TRawRun &) {
+               return expect(namesIn(dir) == QByteArrayList{"a.hdr"}, "a temporary file remains") +
+                      unchanged(dir + "a.hdr", sampleBytes());
+           });
+#endif
+
     // sample --force: replaced as a whole, with owner and mode kept, or left alone.
+#ifdef _WIN32
+    QTest::newRow("sample --force over a file marked read-only")
+        << TPrepare([](const std::string &dir) {
+               putSample(dir);
+               makeReadOnly(dir + "a.hdr");
+           })
+        << QByteArrayList{"sample", "--force", "--seed", "2", "a.hdr"} << none << TOutputTo::Captured << 2
+        << QByteArray("mm9party: a.hdr is marked read-only; it is left alone\n")
+        << TCheck([](const std::string &dir, const TRawRun &) {
+               return expect((attributesOf(dir + "a.hdr") & FILE_ATTRIBUTE_READONLY) && namesIn(dir) == QByteArrayList{"a.hdr"},
+                             "attribute or names changed") +
+                      unchanged(dir + "a.hdr", sampleBytes());
+           });
+#else // the modes, the owner and the links that Windows does not have, or Wine cannot make
     QTest::newRow("sample --force over a read-only file")
         << TPrepare([](const std::string &dir) {
                writeBytes(dir + "a.hdr", sampleBytes());
@@ -662,6 +925,7 @@ void TestMm9Party::unixConventions_data()
            })
         << QByteArrayList{"sample", "--force", "--seed", "2", "link.hdr"} << none << TOutputTo::Captured << 2
         << QByteArray("mm9party: link.hdr is a symbolic link; it is left alone") << sampleUnchanged;
+#endif
     QTest::newRow("a file named --force after --")
         << TPrepare([](const std::string &) {}) << QByteArrayList{"sample", "--", "--force"} << none
         << TOutputTo::Captured << 0 << QByteArray()
@@ -691,7 +955,8 @@ void TestMm9Party::unixConventions_data()
            });
     QTest::newRow("diff with a missing file")
         << TPrepare(putSample) << QByteArrayList{"diff", "a.hdr", "none.hdr"} << none << TOutputTo::Captured << 2
-        << QByteArray("mm9party: Cannot open file none.hdr: No such file or directory\nmm9party: Check that the file is still where it was (it may have been moved, renamed or deleted), then run the command again.\n") << nothingElse;
+        << "mm9party: Cannot open file none.hdr: " + NoSuchFileText.toUtf8() + "\nmm9party: Check that the file is still where it was (it may have been moved, renamed or deleted), then run the command again.\n"
+        << nothingElse;
 
     QTest::newRow("--version")
         << TPrepare([](const std::string &) {}) << QByteArrayList{"--version"} << none << TOutputTo::Captured << 0
@@ -715,12 +980,15 @@ void TestMm9Party::unixConventions()
     prepare(dir);
 
     const TRawRun run = runRaw(dir, arguments, outputTo, input.toStdString(), dir_->path().toStdString());
+    heldFile.reset();
     QCOMPARE(run.exitCode, exitCode);
     if (err.isEmpty())
         QVERIFY2(run.err.isEmpty(), run.err.constData());
     else
         QVERIFY2(run.err.contains(err), run.err.constData());
-    QVERIFY2(run.err.size() < 200, "a message that long is not a short one");
+    // Per line: the system's own words for a cause are longer on Windows.
+    for (const QByteArray &line : run.err.split('\n'))
+        QVERIFY2(line.size() < 200, "a message that long is not a short one");
     const QString problem = check(dir, run);
     QVERIFY2(problem.isEmpty(), qPrintable(problem));
 }

@@ -4,12 +4,14 @@
 // applies JSON edits in place through the same save path as the editor's
 // File > Save.
 //
-// File names are the bytes of argv, used and shown as given: a name that is
-// not valid UTF-8 is still a name. Hence no QCoreApplication and no
-// QCommandLineParser, which would decode them.
+// File names are used and shown as given: on Linux the bytes of argv, where
+// a name that is not valid UTF-8 is still a name; on Windows the Unicode
+// command line, in UTF-8. Hence no QCoreApplication and no
+// QCommandLineParser, which would decode the bytes.
 
 #include "commandline.h"
 #include "partyjson.h"
+#include "partysystem.h"
 #include "samplefile.h"
 #include "standardoutput.h"
 #include "verbs.h"
@@ -18,8 +20,6 @@
 #include "failures.h"
 #include "version.h"
 
-#include <algorithm>
-#include <csignal>
 #include <cstdio>
 #include <optional>
 #include <string>
@@ -48,7 +48,11 @@ const char *const GeneralHelp =
     "  --             End the options: every argument after it is a file name.\n"
     "\n"
     "Run 'mm9party VERB --help' for the details of a verb. File names are\n"
+#ifdef _WIN32
+    "used as given, in Unicode.\n"
+#else
     "used byte for byte as given.\n"
+#endif
     "\n"
     "Exit status:\n"
     "  0  done (diff: the parties are the same; apply: also when the save\n"
@@ -94,11 +98,8 @@ int Run(const std::vector<std::string> &words, int &failureStatus)
 
 int main(int argc, char **argv)
 {
-    // A closed pipe then fails the write with EPIPE, which is reported,
-    // instead of killing the program halfway through.
-    std::signal(SIGPIPE, SIG_IGN);
-    standardoutput::GuardDescriptors();
-    const std::vector<std::string> words(argv + std::min(argc, 1), argv + argc);
+    partysystem::PrepareStandardStreams();
+    const std::vector<std::string> words = partysystem::CommandWords(argc, argv);
     int failureStatus = ExitFailure;
     try {
         const int status = Run(words, failureStatus);

@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
-// Writing a whole file for 'mm9party sample'. Names are the bytes given on
-// the command line. No half-written file and no temporary file is ever
-// left behind: a failure removes what it made.
+// Writing a whole file for 'mm9party sample'. Names are as given on the
+// command line (bytes on Linux, UTF-8 on Windows). No half-written file and
+// no temporary file is ever left behind: a failure removes what it made.
 
 #include <cstdint>
 #include <stdexcept>
@@ -22,11 +22,12 @@ public:
 void WriteNew(const std::string &path, const std::vector<std::uint8_t> &bytes);
 
 // Replaces the file as a whole, or creates it when there is none: the bytes
-// go to a temporary file beside it, which gets the old file's owner and
-// mode, is flushed to the device and renamed over the old name. Refused: a
-// symbolic link (the link is left alone; name the file it points to),
-// anything but a regular file, a file without any write permission bit,
-// and a file whose owner this process cannot give to another file.
+// go to a temporary file beside it, which is flushed to the device and put
+// in the old file's place, keeping its owner and mode (on Windows its
+// attributes and security). Refused: a symbolic link (the link is left
+// alone; name the file it points to), anything but a regular file, a file
+// without any write permission bit or with the read-only attribute, and a
+// file whose owner this process cannot give to another file.
 void Replace(const std::string &path, const std::vector<std::uint8_t> &bytes);
 
 } // namespace samplefile

@@ -8,6 +8,7 @@
 #include <string_view>
 
 // Standard output refused a write, a flush or its close.
+// Error() is the system's code, for SystemErrorText.
 class EOutputError : public std::runtime_error {
 public:
     explicit EOutputError(int error);
@@ -18,12 +19,6 @@ private:
 };
 
 namespace standardoutput {
-
-// Makes sure descriptors 0, 1 and 2 are open before any file is, so that a
-// savegame never becomes "standard output" when the caller closed it. A
-// missing one is filled with /dev/null opened the wrong way round, which
-// makes every use of it fail as it would have (EBADF).
-void GuardDescriptors();
 
 // Writes and flushes the text; throws EOutputError when the system refuses,
 // after which standard output is closed.

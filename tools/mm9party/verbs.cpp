@@ -2,6 +2,7 @@
 #include "verbs.h"
 
 #include "partyjson.h"
+#include "partysystem.h"
 #include "samplefile.h"
 #include "standardoutput.h"
 
@@ -11,12 +12,8 @@
 #include "savegame.h"
 
 #include <algorithm>
-#include <cerrno>
 #include <optional>
 #include <string>
-
-#include <fcntl.h>
-#include <unistd.h>
 
 namespace {
 
@@ -108,27 +105,21 @@ const char *const DiffHelp =
 // to just past the limit, so an endless input ends the read at once.
 QByteArray ReadEdits(const std::string &path, const std::string &shownName)
 {
-    const bool fromStdin = path == "-";
-    const int fd = fromStdin ? STDIN_FILENO : ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
-    if (fd < 0)
-        throw EInputError("cannot read edits " + shownName + ": " + SystemErrorText(errno));
+    partysystem::TInputFile input;
+    if (path == "-")
+        input.OpenStandardInput();
+    else if (const int error = input.Open(path); error != 0)
+        throw EInputError("cannot read edits " + shownName + ": " + SystemErrorText(error));
     QByteArray json;
     std::vector<char> piece(64 * 1024);
-    int error = 0;
     while (std::size_t(json.size()) <= MaxEditsSize) {
-        const ssize_t got = ::read(fd, piece.data(), piece.size());
-        if (got < 0 && errno == EINTR)
-            continue;
+        const std::int64_t got = input.Read(piece.data(), piece.size());
         if (got < 0)
-            error = errno;
-        if (got <= 0)
+            throw EInputError("cannot read edits " + shownName + ": " + SystemErrorText(int(-got)));
+        if (got == 0)
             break;
         json.append(piece.data(), qsizetype(got));
     }
-    if (!fromStdin)
-        ::close(fd);
-    if (error != 0)
-        throw EInputError("cannot read edits " + shownName + ": " + SystemErrorText(error));
     if (std::size_t(json.size()) > MaxEditsSize)
         throw EInputError(shownName + ": the edits are larger than " + std::to_string(MaxEditsMiB) +
                           " MiB; nothing was written");

@@ -1,0 +1,219 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// mm9party's system requests on Linux: descriptors, errno, and names that
+// are bytes.
+#include "partysystem.h"
+
+#include "failures.h"
+#include "systemerror.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <csignal>
+#include <cstdio>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace partysystem {
+
+namespace {
+
+int Descriptor(std::intptr_t handle) { return int(handle); }
+
+// The directory part of a name, with its slash ("" for a bare name).
+std::string DirectoryOf(const std::string &path)
+{
+    const std::size_t slash = path.rfind('/');
+    return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
+}
+
+std::string Octal(mode_t mode)
+{
+    char text[8];
+    std::snprintf(text, sizeof text, "%04o", unsigned(mode & 07777));
+    return text;
+}
+
+// Makes a rename durable; a directory that cannot be synced is no reason
+// to report a failure after the file was replaced.
+void SyncDirectory(const std::string &directory)
+{
+    const int fd = ::open(directory.empty() ? "." : directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd >= 0) {
+        ::fsync(fd);
+        ::close(fd);
+    }
+}
+
+// Makes sure descriptors 0, 1 and 2 are open before any file is. A missing
+// one is filled with /dev/null opened the wrong way round, which makes
+// every use of it fail as it would have (EBADF).
+void GuardDescriptors()
+{
+    for (const int fd : {STDIN_FILENO, STDOUT_FILENO, STDERR_FILENO}) {
+        if (::fcntl(fd, F_GETFD) != -1 || errno != EBADF)
+            continue;
+        // open() takes the lowest free number, which is fd itself.
+        const int filler = ::open("/dev/null", fd == STDIN_FILENO ? O_WRONLY : O_RDONLY);
+        if (filler >= 0 && filler != fd)
+            ::close(filler);
+    }
+}
+
+} // namespace
+
+std::vector<std::string> CommandWords(int argc, char **argv)
+{
+    return std::vector<std::string>(argv + std::min(argc, 1), argv + argc);
+}
+
+void PrepareStandardStreams()
+{
+    std::signal(SIGPIPE, SIG_IGN);
+    GuardDescriptors();
+}
+
+int WriteStandardOutput(std::string_view text)
+{
+    errno = 0;
+    if (std::fwrite(text.data(), 1, text.size(), stdout) == text.size() && std::fflush(stdout) == 0)
+        return 0;
+    return errno != 0 ? errno : EIO;
+}
+
+int CloseStandardOutput()
+{
+    errno = 0;
+    const bool failedBefore = std::ferror(stdout) != 0;
+    if (std::fclose(stdout) != 0 || failedBefore)
+        return errno != 0 ? errno : EIO;
+    return 0;
+}
+
+int StandardOutputClosedError() { return EBADF; }
+
+TInputFile::~TInputFile()
+{
+    if (owned_)
+        ::close(Descriptor(handle_));
+}
+
+int TInputFile::Open(const std::string &path)
+{
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
+    if (fd < 0)
+        return errno;
+    handle_ = fd;
+    owned_ = true;
+    return 0;
+}
+
+void TInputFile::OpenStandardInput() { handle_ = STDIN_FILENO; }
+
+std::int64_t TInputFile::Read(char *buffer, std::size_t count)
+{
+    for (;;) {
+        const ssize_t got = ::read(Descriptor(handle_), buffer, count);
+        if (got >= 0)
+            return got;
+        if (errno != EINTR)
+            return -std::int64_t(errno);
+    }
+}
+
+TOutputFile::~TOutputFile() { Close(); }
+
+int TOutputFile::CreateNew(const std::string &path)
+{
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY, 0666);
+    if (fd < 0)
+        return errno;
+    handle_ = fd;
+    return 0;
+}
+
+int TOutputFile::CreateTemporaryBeside(const std::string &path, std::string &temporary)
+{
+    temporary = DirectoryOf(path) + ".mm9party-XXXXXX";
+    const int fd = ::mkostemp(temporary.data(), O_CLOEXEC);
+    if (fd < 0)
+        return errno;
+    handle_ = fd;
+    return 0;
+}
+
+int TOutputFile::WriteAll(const std::vector<std::uint8_t> &bytes)
+{
+    std::size_t done = 0;
+    while (done < bytes.size()) {
+        const ssize_t moved = ::write(Descriptor(handle_), bytes.data() + done, bytes.size() - done);
+        if (moved < 0 && errno == EINTR)
+            continue;
+        if (moved <= 0)
+            return moved < 0 ? errno : EIO;
+        done += std::size_t(moved);
+    }
+    return 0;
+}
+
+int TOutputFile::FlushToDevice() { return ::fsync(Descriptor(handle_)) == 0 ? 0 : errno; }
+
+int TOutputFile::Close()
+{
+    if (handle_ < 0)
+        return 0;
+    const int fd = Descriptor(handle_);
+    handle_ = -1;
+    return ::close(fd) == 0 ? 0 : errno;
+}
+
+bool FileExists(int error) { return error == EEXIST; }
+
+// Another program's open file never stands in the way of a rename here.
+bool FileInUse(int) { return false; }
+
+void RemoveFile(const std::string &path) { ::unlink(path.c_str()); }
+
+int Inspect(const std::string &path, TExistingFile &existing)
+{
+    struct stat old {};
+    if (::lstat(path.c_str(), &old) != 0) {
+        existing.kind = TExistingFile::TKind::None;
+        return errno == ENOENT ? 0 : errno;
+    }
+    using TKind = TExistingFile::TKind;
+    existing.kind = S_ISLNK(old.st_mode) ? TKind::SymbolicLink : S_ISREG(old.st_mode) ? TKind::RegularFile
+                                                                                      : TKind::Other;
+    // The bits, not access(): root may write anywhere, yet a file its owner
+    // made read-only is one somebody meant to keep.
+    existing.readOnly = (old.st_mode & 0222) == 0 ? "is read-only (mode " + Octal(old.st_mode) + ")" : "";
+    existing.owner = old.st_uid;
+    existing.group = old.st_gid;
+    existing.mode = old.st_mode;
+    return 0;
+}
+
+// The owner first: a change of owner clears the set-id bits that the mode
+// may then put back.
+void KeepOwnerAndMode(TOutputFile &temporary, const TExistingFile &old, const std::string &path)
+{
+    const int fd = Descriptor(temporary.Handle());
+    struct stat now {};
+    if (::fstat(fd, &now) != 0)
+        throw EFailure("Cannot replace file " + path, SystemErrorText(errno));
+    if ((now.st_uid != old.owner || now.st_gid != old.group) && ::fchown(fd, old.owner, old.group) != 0)
+        throw EFailure("Cannot replace file " + path + " without changing its owner", SystemErrorText(errno));
+    if (::fchmod(fd, old.mode & 07777) != 0)
+        throw EFailure("Cannot replace file " + path + " without changing its mode", SystemErrorText(errno));
+}
+
+int ReplaceWith(const std::string &temporary, const std::string &path)
+{
+    if (::rename(temporary.c_str(), path.c_str()) != 0)
+        return errno;
+    SyncDirectory(DirectoryOf(path));
+    return 0;
+}
+
+} // namespace partysystem

@@ -1,0 +1,294 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// mm9party's system requests on Windows: handles, GetLastError() codes, and
+// names that are UTF-8 inside the program and UTF-16 at the system.
+#include "partysystem.h"
+
+#include "failures.h"
+#include "systemerror.h"
+#include "widetext.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+
+#include <windows.h>
+
+#include <fcntl.h>
+#include <io.h>
+#include <shellapi.h>
+
+namespace partysystem {
+
+namespace {
+
+HANDLE AsHandle(std::intptr_t handle) { return reinterpret_cast<HANDLE>(handle); }
+std::intptr_t Number(HANDLE handle) { return reinterpret_cast<std::intptr_t>(handle); }
+
+// A name the system can take. Names come from the wide command line, so
+// they always convert; a name that does not is one Windows could not hold.
+bool WideName(const std::string &path, std::wstring &name)
+{
+    try {
+        name = WideFromUtf8(path);
+        return true;
+    } catch (const EConvertText &) {
+        return false;
+    }
+}
+
+// The folder part of a name, with its separator ("" for a bare name);
+// "C:name" is in the current folder of drive C.
+std::string DirectoryOf(const std::string &path)
+{
+    const std::size_t end = path.find_last_of("/\\:");
+    return end == std::string::npos ? std::string() : path.substr(0, end + 1);
+}
+
+// A request moves at most what a DWORD counts.
+DWORD RequestLength(std::size_t count) { return DWORD(std::min<std::size_t>(count, 1u << 30)); }
+
+int WriteAllTo(HANDLE handle, const char *bytes, std::size_t count)
+{
+    while (count > 0) {
+        DWORD moved = 0;
+        if (!WriteFile(handle, bytes, RequestLength(count), &moved, nullptr))
+            return int(GetLastError());
+        if (moved == 0)
+            return ERROR_WRITE_FAULT;
+        bytes += moved;
+        count -= moved;
+    }
+    return 0;
+}
+
+UINT consoleCodePage = 0;
+
+void RestoreConsoleCodePage() { SetConsoleOutputCP(consoleCodePage); }
+
+HANDLE standardOutput = INVALID_HANDLE_VALUE;
+
+} // namespace
+
+std::vector<std::string> CommandWords(int, char **)
+{
+    int count = 0;
+    LPWSTR *arguments = CommandLineToArgvW(GetCommandLineW(), &count);
+    std::vector<std::string> words;
+    for (int i = 1; arguments && i < count; ++i)
+        words.push_back(Utf8FromWide(arguments[i]));
+    LocalFree(arguments);
+    return words;
+}
+
+void PrepareStandardStreams()
+{
+    // Messages on standard error end in "\n" as on Linux, not "\r\n": the
+    // same bytes on both, and a console starts a new line for either.
+    // Standard output is written by handle, past the C library anyway.
+    _setmode(_fileno(stdin), _O_BINARY);
+    _setmode(_fileno(stdout), _O_BINARY);
+    _setmode(_fileno(stderr), _O_BINARY);
+    standardOutput = GetStdHandle(STD_OUTPUT_HANDLE);
+
+    // A console shows our UTF-8 as what it is, not as its code page's
+    // characters; the console's own page is given back at the end, since
+    // the console outlives us.
+    DWORD consoleMode = 0;
+    const HANDLE error = GetStdHandle(STD_ERROR_HANDLE);
+    if (GetConsoleMode(standardOutput, &consoleMode) || GetConsoleMode(error, &consoleMode)) {
+        consoleCodePage = GetConsoleOutputCP();
+        if (consoleCodePage != CP_UTF8 && SetConsoleOutputCP(CP_UTF8))
+            std::atexit(RestoreConsoleCodePage);
+    }
+}
+
+int WriteStandardOutput(std::string_view text)
+{
+    if (standardOutput == nullptr || standardOutput == INVALID_HANDLE_VALUE)
+        return ERROR_INVALID_HANDLE;
+    return WriteAllTo(standardOutput, text.data(), text.size());
+}
+
+// WriteFile has confirmed every byte by the time it returns, whether to a
+// file, a pipe or a console; a close has nothing more to say, and the C
+// library closes the handle at exit.
+int CloseStandardOutput()
+{
+    standardOutput = INVALID_HANDLE_VALUE;
+    return 0;
+}
+
+int StandardOutputClosedError() { return ERROR_INVALID_HANDLE; }
+
+TInputFile::~TInputFile()
+{
+    if (owned_)
+        CloseHandle(AsHandle(handle_));
+}
+
+int TInputFile::Open(const std::string &path)
+{
+    std::wstring name;
+    if (!WideName(path, name))
+        return ERROR_INVALID_NAME;
+    // Others may read the edits along with us, but not change them.
+    const HANDLE handle = CreateFileW(name.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                                      FILE_ATTRIBUTE_NORMAL | FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
+    if (handle == INVALID_HANDLE_VALUE)
+        return int(GetLastError());
+    handle_ = Number(handle);
+    owned_ = true;
+    return 0;
+}
+
+void TInputFile::OpenStandardInput() { handle_ = Number(GetStdHandle(STD_INPUT_HANDLE)); }
+
+std::int64_t TInputFile::Read(char *buffer, std::size_t count)
+{
+    DWORD got = 0;
+    if (ReadFile(AsHandle(handle_), buffer, RequestLength(count), &got, nullptr))
+        return got;
+    const DWORD error = GetLastError();
+    // A pipe whose writer has finished is at its end.
+    if (error == ERROR_BROKEN_PIPE || error == ERROR_HANDLE_EOF)
+        return 0;
+    return -std::int64_t(error);
+}
+
+TOutputFile::~TOutputFile() { Close(); }
+
+int TOutputFile::CreateNew(const std::string &path)
+{
+    std::wstring name;
+    if (!WideName(path, name))
+        return ERROR_INVALID_NAME;
+    const HANDLE handle =
+        CreateFileW(name.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (handle == INVALID_HANDLE_VALUE)
+        return int(GetLastError());
+    handle_ = Number(handle);
+    return 0;
+}
+
+int TOutputFile::CreateTemporaryBeside(const std::string &path, std::string &temporary)
+{
+    // A name nobody else picks: this process's number and a count, tried
+    // until one is free (CREATE_NEW never opens a file that exists).
+    const std::string directory = DirectoryOf(path);
+    const unsigned long process = GetCurrentProcessId();
+    DWORD error = ERROR_FILE_EXISTS;
+    for (unsigned attempt = 0; attempt < 100 && (error == ERROR_FILE_EXISTS || error == ERROR_ALREADY_EXISTS);
+         ++attempt) {
+        char suffix[32];
+        std::snprintf(suffix, sizeof suffix, "%lx-%u", process, attempt);
+        temporary = directory + ".mm9party-" + suffix;
+        std::wstring name;
+        if (!WideName(temporary, name))
+            return ERROR_INVALID_NAME;
+        const HANDLE handle = CreateFileW(name.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                                          FILE_ATTRIBUTE_NORMAL | FILE_FLAG_WRITE_THROUGH, nullptr);
+        if (handle != INVALID_HANDLE_VALUE) {
+            handle_ = Number(handle);
+            return 0;
+        }
+        error = GetLastError();
+    }
+    return int(error);
+}
+
+int TOutputFile::WriteAll(const std::vector<std::uint8_t> &bytes)
+{
+    return WriteAllTo(AsHandle(handle_), reinterpret_cast<const char *>(bytes.data()), bytes.size());
+}
+
+int TOutputFile::FlushToDevice() { return FlushFileBuffers(AsHandle(handle_)) ? 0 : int(GetLastError()); }
+
+int TOutputFile::Close()
+{
+    if (handle_ == -1)
+        return 0;
+    const HANDLE handle = AsHandle(handle_);
+    handle_ = -1;
+    return CloseHandle(handle) ? 0 : int(GetLastError());
+}
+
+bool FileExists(int error) { return error == ERROR_FILE_EXISTS || error == ERROR_ALREADY_EXISTS; }
+
+bool FileInUse(int error) { return error == ERROR_SHARING_VIOLATION || error == ERROR_LOCK_VIOLATION; }
+
+void RemoveFile(const std::string &path)
+{
+    std::wstring name;
+    if (WideName(path, name))
+        DeleteFileW(name.c_str());
+}
+
+int Inspect(const std::string &path, TExistingFile &existing)
+{
+    using TKind = TExistingFile::TKind;
+    std::wstring name;
+    if (!WideName(path, name))
+        return ERROR_INVALID_NAME;
+    // The attributes of the name itself: a link is not followed.
+    WIN32_FILE_ATTRIBUTE_DATA data{};
+    if (!GetFileAttributesExW(name.c_str(), GetFileExInfoStandard, &data)) {
+        const DWORD error = GetLastError();
+        existing.kind = TKind::None;
+        return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND ? 0 : int(error);
+    }
+    const DWORD attributes = data.dwFileAttributes;
+    existing.kind = TKind::RegularFile;
+    if (attributes & FILE_ATTRIBUTE_REPARSE_POINT) {
+        // Only the reparse points that lead elsewhere are links: a file
+        // that a cloud service keeps on demand is a reparse point too.
+        WIN32_FIND_DATAW found{};
+        const HANDLE search = FindFirstFileW(name.c_str(), &found);
+        if (search == INVALID_HANDLE_VALUE)
+            return int(GetLastError());
+        FindClose(search);
+        if (found.dwReserved0 == IO_REPARSE_TAG_SYMLINK || found.dwReserved0 == IO_REPARSE_TAG_MOUNT_POINT)
+            existing.kind = TKind::SymbolicLink;
+    }
+    if (existing.kind == TKind::RegularFile && (attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_DEVICE)))
+        existing.kind = TKind::Other;
+    // The attribute, even though an administrator could write past it: a
+    // file marked read-only is one somebody meant to keep.
+    existing.readOnly = (attributes & FILE_ATTRIBUTE_READONLY) ? "is marked read-only" : "";
+    return 0;
+}
+
+// ReplaceFileW gives the new file the old one's attributes and security;
+// where only MoveFileExW can do it, the new file has those of its folder,
+// as any file newly saved there would.
+void KeepOwnerAndMode(TOutputFile &, const TExistingFile &, const std::string &) {}
+
+int ReplaceWith(const std::string &temporary, const std::string &path)
+{
+    std::wstring from;
+    std::wstring to;
+    if (!WideName(temporary, from) || !WideName(path, to))
+        return ERROR_INVALID_NAME;
+    if (ReplaceFileW(to.c_str(), from.c_str(), nullptr, REPLACEFILE_IGNORE_MERGE_ERRORS, nullptr, nullptr))
+        return 0;
+    const DWORD error = GetLastError();
+    // A file another program holds cannot be replaced by any means, and the
+    // system's answer for it varies (Wine says "the directory name is
+    // invalid"): whether it is held, an open that shares everything tells.
+    const HANDLE probe = CreateFileW(to.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                     nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (probe == INVALID_HANDLE_VALUE && GetLastError() == ERROR_SHARING_VIOLATION)
+        return ERROR_SHARING_VIOLATION;
+    if (probe != INVALID_HANDLE_VALUE)
+        CloseHandle(probe);
+    // The old file may not go: a move would be refused too.
+    if (error == ERROR_UNABLE_TO_REMOVE_REPLACED || error == ERROR_ACCESS_DENIED)
+        return int(error);
+    // Some file systems (FAT, some network shares) have no ReplaceFileW;
+    // the move also completes a replace that stopped after the old file
+    // went (ERROR_UNABLE_TO_MOVE_REPLACEMENT).
+    if (MoveFileExW(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
+        return 0;
+    return int(GetLastError());
+}
+
+} // namespace partysystem
