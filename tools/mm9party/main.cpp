@@ -18,6 +18,7 @@
 
 #include "failureadvice.h"
 #include "failures.h"
+#include "programarguments.h"
 #include "version.h"
 
 #include <cstdio>
@@ -99,7 +100,7 @@ int Run(const std::vector<std::string> &words, int &failureStatus)
 int main(int argc, char **argv)
 {
     partysystem::PrepareStandardStreams();
-    const std::vector<std::string> words = partysystem::CommandWords(argc, argv);
+    const std::vector<std::string> words = ProgramArguments(argc, argv);
     int failureStatus = ExitFailure;
     try {
         const int status = Run(words, failureStatus);

@@ -13,11 +13,6 @@
 
 namespace partysystem {
 
-// The words of the command line after the program's name. Linux: argv's
-// bytes as given. Windows: the wide command line in UTF-8, since the ANSI
-// argv loses every character its code page lacks.
-std::vector<std::string> CommandWords(int argc, char **argv);
-
 // Readies the standard streams before any file is opened. Linux: a closed
 // pipe fails a write with EPIPE instead of killing the program, and a
 // descriptor 0, 1 or 2 the caller closed is filled, so that a savegame

@@ -63,11 +63,6 @@ void GuardDescriptors()
 
 } // namespace
 
-std::vector<std::string> CommandWords(int argc, char **argv)
-{
-    return std::vector<std::string>(argv + std::min(argc, 1), argv + argc);
-}
-
 void PrepareStandardStreams()
 {
     std::signal(SIGPIPE, SIG_IGN);

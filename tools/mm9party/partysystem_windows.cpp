@@ -69,17 +69,6 @@ HANDLE standardOutput = INVALID_HANDLE_VALUE;
 
 } // namespace
 
-std::vector<std::string> CommandWords(int, char **)
-{
-    int count = 0;
-    LPWSTR *arguments = CommandLineToArgvW(GetCommandLineW(), &count);
-    std::vector<std::string> words;
-    for (int i = 1; arguments && i < count; ++i)
-        words.push_back(Utf8FromWide(arguments[i]));
-    LocalFree(arguments);
-    return words;
-}
-
 void PrepareStandardStreams()
 {
     // Messages on standard error end in "\n" as on Linux, not "\r\n": the
