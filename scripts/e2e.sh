@@ -5,10 +5,16 @@
 # level, Changes > Update, File > Save, File > Quit. Then the file must be
 # byte for byte what mm9party makes of the same edit: exactly that field.
 #   scripts/e2e.sh MM9EDIT MM9PARTY [SHOT.png]
+# MM9EDIT may be the Windows build's mm9edit.exe: it then runs under Wine
+# (MM9_WINE, default /usr/lib/wine/wine64) with the sample named on its
+# command line, the way Explorer starts it, and MM9PARTY (the Linux one)
+# judges what it saved.
 set -euo pipefail
 editor=$1
 party=$2
 shot=${3:-}
+wine=
+[[ $editor == *.exe ]] && wine=${MM9_WINE:-/usr/lib/wine/wine64}
 
 work=$(mktemp -d)
 xvfb_pid=
@@ -36,11 +42,17 @@ start_virtual_display "$work"
 
 "$party" sample "$work/party.hdr" --seed 5 >/dev/null
 cp "$work/party.hdr" "$work/expected.hdr"
+cp "$work/party.hdr" "$work/before.hdr"
 echo '{"characters":[{"index":1,"Level":77}]}' >"$work/edit.json"
 "$party" apply "$work/expected.hdr" "$work/edit.json" >/dev/null
 "$party" dump "$work/party.hdr" >"$work/before.json"
 
-"$editor" >"$work/editor.log" 2>&1 &
+if [[ -n $wine ]]; then
+  # Wine's loader becomes the program, so $! is the pid its windows carry.
+  "$wine" "$editor" "Z:${work//\//\\}\\party.hdr" >"$work/editor.log" 2>&1 &
+else
+  "$editor" >"$work/editor.log" 2>&1 &
+fi
 editor_pid=$!
 window=$(timeout "$patience" xdotool search --sync --onlyvisible --name "Savegame Editor v[0-9.]*$" | head -1)
 [[ -n $window ]] || { echo "FAIL: the editor's window never showed" >&2; exit 1; }
@@ -67,13 +79,15 @@ menu() { # menu TITLE_X ITEM_NUMBER: choose an item, once its menu is up
 file_menu=20
 changes_menu=70
 
-menu $file_menu 1 # File > Open
-wait_until "the open dialog" dialog_up
-dialog=$(xdotool search --all --onlyvisible --pid "$editor_pid" --name "^Open$" | head -1)
-xdotool windowfocus --sync "$dialog" 2>/dev/null || true
-xdotool type --delay 5 "$work/party.hdr"
-xdotool key Return
-wait_until "the open dialog to close" no_dialog
+if [[ -z $wine ]]; then
+  menu $file_menu 1 # File > Open
+  wait_until "the open dialog" dialog_up
+  dialog=$(xdotool search --all --onlyvisible --pid "$editor_pid" --name "^Open$" | head -1)
+  xdotool windowfocus --sync "$dialog" 2>/dev/null || true
+  xdotool type --delay 5 "$work/party.hdr"
+  xdotool key Return
+  wait_until "the open dialog to close" no_dialog
+fi
 # The read runs before the editor takes the next event, so what follows
 # reaches the window with the party already in it. An error box would
 # stay up: the window must be alone again.
@@ -107,5 +121,5 @@ if ! cmp -s "$work/party.hdr" "$work/expected.hdr"; then
   cat "$work/editor.log" >&2
   exit 1
 fi
-echo "PASS: only Character2's level changed:"
-diff "$work/before.json" "$work/after.json" || true
+echo "PASS: only Character2's level changed (mm9party diff before after):"
+"$party" diff "$work/before.hdr" "$work/party.hdr" || true
