@@ -31,6 +31,11 @@ chown "$user:$group" "$home"
 # CTest writes its logs under Testing/.
 mkdir -p "$build/Testing/Temporary"
 chown -R "$user:$group" "$build/Testing"
+# A Wine prefix belongs to one user: the Windows build's tests get their own.
+if [[ -n ${WINEPREFIX:-} ]]; then
+  export WINEPREFIX=$home/wine-prefix
+  as_user env HOME="$home" "${MM9_WINE:-/usr/lib/wine/wine64}" cmd /c exit >/dev/null 2>&1 || true
+fi
 cd "$build"
 HOME=$home TMPDIR=$home XDG_RUNTIME_DIR=$home QT_QPA_PLATFORM=offscreen \
   as_user ctest --output-on-failure -j"$(nproc)"

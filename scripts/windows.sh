@@ -169,7 +169,9 @@ prepare_wine() {
 run_tests() {
   step "tests under Wine"
   prepare_wine
-  (cd "$build" && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j"$(nproc)")
+  (cd "$build" && ctest --output-on-failure -j"$(nproc)")
+  step "tests under Wine as a normal user"
+  scripts/ctest-as-user.sh "$build"
 }
 
 make_zip() {
@@ -196,7 +198,7 @@ run_e2e() {
     party="build-linux-party/tools/mm9party"
   fi
   prepare_wine
-  bash scripts/e2e-windows.sh "$build/src/app/mm9edit.exe" "$party" ${MM9_E2E_SHOT:+"$MM9_E2E_SHOT"}
+  bash scripts/e2e.sh "$build/src/app/mm9edit.exe" "$party" ${MM9_E2E_SHOT:+"$MM9_E2E_SHOT"}
 }
 
 what=${1:-all}
