@@ -1,8 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Another program that keeps a file open, and optionally locked as another
-// editor would, until it is told to let go.
+// editor would, until it is told to let go. On Linux a shell holds the
+// file; on Windows the tests' own holdfile.exe opens it with share mode 0,
+// and there is no lock beside that (OpenAndLocked is Linux only).
 
+#include <QDir>
 #include <QProcess>
 #include <QString>
 
@@ -15,15 +18,31 @@ public:
 
     TOtherProcess(const QString &path, THold hold)
     {
+#ifdef Q_OS_WIN
+        Q_UNUSED(hold);
+        process_.start(QStringLiteral(MM9_HOLDFILE_BINARY), {QDir::toNativeSeparators(path)});
+        // A Wine process takes a while to start on a busy machine.
+        process_.waitForReadyRead(30000);
+#else
         const QString script = hold == OpenAndLocked
                                    ? QStringLiteral("exec 3<\"$0\"; flock 3; echo held; read line")
                                    : QStringLiteral("exec 3<\"$0\"; echo held; read line");
         process_.start(QStringLiteral("sh"), {QStringLiteral("-c"), script, path});
         process_.waitForReadyRead(5000);
+#endif
     }
     ~TOtherProcess() { Release(); }
     TOtherProcess(const TOtherProcess &) = delete;
     TOtherProcess &operator=(const TOtherProcess &) = delete;
+
+    // What it said once it tried the file: "held", or on Windows
+    // "refused <code>" for a file it could not open.
+    QString Answer()
+    {
+        if (answer_.isEmpty())
+            answer_ = QString::fromLocal8Bit(process_.readLine()).trimmed();
+        return answer_;
+    }
 
     void Release()
     {
@@ -35,4 +54,5 @@ public:
 
 private:
     QProcess process_;
+    QString answer_;
 };

@@ -83,17 +83,19 @@ public:
 enum class TFault {
     Error,       // refused with the given errno, nothing moved
     Short,       // moves half its bytes; the request that continues it is refused
-    Interrupted, // EINTR before anything moved: retrying must succeed
+    Interrupted, // EINTR before anything moved: retrying must succeed (Linux only)
     Corrupt,     // a read that hands back other bytes than the file holds
 };
 
 // Fails request number `failAt` (counting reads, writes and syncs from 1)
-// once, as `fault` says; every other request goes through. beforeRequest,
+// once, as `fault` says, with this system's code `error` (a device fault
+// unless told); every other request goes through. beforeRequest,
 // when set, runs before each request with its number: a test can change
 // the file there, as another program would.
 class FaultyStream : public ForwardingStream {
 public:
-    FaultyStream(TStream &inner, int failAt, TFault fault, int error = EIO)
+    FaultyStream(TStream &inner, int failAt, TFault fault,
+                 int error = SystemErrorCodes(TSystemErrorKind::DeviceFault).front())
         : ForwardingStream(inner), failAt_(failAt), fault_(fault), error_(error)
     {
     }
