@@ -3,11 +3,11 @@
 
 #include "failureadvice.h"
 #include "failures.h"
+#include "systemfile.h"
 
 #include <QTest>
 
 #include <cerrno>
-#include <cstring>
 #include <memory>
 
 namespace {
@@ -32,7 +32,20 @@ std::unique_ptr<EFailure> MakeFailure(TFailureKind kind, const std::string &mess
     return nullptr;
 }
 
-QString System(int error) { return QString::fromLocal8Bit(std::strerror(error)); }
+QString System(TSystemErrorKind kind) { return SystemText(kind); }
+
+// A system failure the editor has no advice for: too many open files.
+#ifdef Q_OS_WIN
+QString UnadvisedSystemText()
+{
+    return QString::fromStdString(SystemErrorText(ERROR_TOO_MANY_OPEN_FILES));
+}
+#else
+QString UnadvisedSystemText()
+{
+    return QString::fromStdString(SystemErrorText(EMFILE));
+}
+#endif
 
 } // namespace
 
@@ -55,6 +68,7 @@ void TestFailureAdvice::advice_data()
     // Empty: no advice at all. Otherwise the advice must hold this text.
     QTest::addColumn<QString>("advice");
     using enum TFailureKind;
+    using enum TSystemErrorKind;
     const QString write = QStringLiteral("Cannot write to file party.hdr");
     const QString read = QStringLiteral("Cannot read from file party.hdr");
     // clang-format off
@@ -63,18 +77,19 @@ void TestFailureAdvice::advice_data()
     QTest::newRow("held, on Open: nothing to say about writing") << Open << "" << "another program has the file open" << false
         << "Close the game, or the other program that has the file open, then try again.";
     QTest::newRow("no write bits") << Open << "" << "the file has no write permission bits" << true << "chmod u+w";
+    QTest::newRow("read-only attribute") << Open << "" << "the file is marked read-only" << true << "attrib -r";
     QTest::newRow("not a regular file") << Open << "" << "not a regular file" << false << "not a folder or a device";
-    QTest::newRow("a folder") << Open << "" << System(EISDIR) << false << "not a folder or a device";
-    QTest::newRow("gone") << Open << "" << System(ENOENT) << true << "moved, renamed or deleted";
-    QTest::newRow("not ours, for writing") << Open << "" << System(EACCES) << true << "may not open this file for writing";
-    QTest::newRow("not ours, for reading") << Open << "" << System(EACCES) << false << "may not open this file:";
-    QTest::newRow("read-only disk") << Open << "" << System(EROFS) << true << "mounted read-only";
+    QTest::newRow("a folder") << Open << "" << System(IsFolder) << false << "not a folder or a device";
+    QTest::newRow("gone") << Open << "" << System(NoSuchFile) << true << "moved, renamed or deleted";
+    QTest::newRow("not ours, for writing") << Open << "" << System(AccessDenied) << true << "may not open this file for writing";
+    QTest::newRow("not ours, for reading") << Open << "" << System(AccessDenied) << false << "may not open this file:";
+    QTest::newRow("read-only disk") << Open << "" << System(ReadOnlyDisk) << true << "mounted read-only";
     QTest::newRow("disk full, with what followed") << Write << write
-        << System(ENOSPC) + "; the file was restored to what it held before the save" << true << "Free some space";
-    QTest::newRow("short write with the count") << Write << write << System(ENOSPC) + " after 2 of 4 bytes" << true
+        << System(DiskFull) + "; the file was restored to what it held before the save" << true << "Free some space";
+    QTest::newRow("short write with the count") << Write << write << System(DiskFull) + " after 2 of 4 bytes" << true
         << "Free some space";
-    QTest::newRow("device fault on write") << Write << write << System(EIO) << true << "copy your savegames";
-    QTest::newRow("device fault on read") << Read << read << System(EIO) << false << "copy your savegames";
+    QTest::newRow("device fault on write") << Write << write << System(DeviceFault) << true << "copy your savegames";
+    QTest::newRow("device fault on read") << Read << read << System(DeviceFault) << false << "copy your savegames";
     QTest::newRow("changed during the save") << SaveGame << "The file party.hdr changed during the save"
         << "it had 9 bytes when the save began and has 8 now" << true << "open the file again";
     QTest::newRow("another program let in during the save") << Write << write
@@ -84,10 +99,10 @@ void TestFailureAdvice::advice_data()
         << "Character1's Level at byte 120153 was 5 when the file was opened and is 6 now; open it again to edit "
            "what it holds now; nothing was written" << true << "";
     QTest::newRow("close after a verified save: reported elsewhere") << Write << "Cannot close file party.hdr"
-        << System(EIO) << true << "";
+        << System(DeviceFault) << true << "";
     QTest::newRow("short savegame: the cause says it") << SaveGame << "The file party.hdr is not a complete savegame"
         << "the file has 9 bytes, but a field of Character1 ends at byte 120100" << false << "";
-    QTest::newRow("unknown system text") << Open << "" << System(EMFILE) << false << "";
+    QTest::newRow("unknown system text") << Open << "" << UnadvisedSystemText() << false << "";
     QTest::newRow("no cause") << Write << write << "" << true << "";
     QTest::newRow("no file failure") << Range << "" << "" << true << "";
     // clang-format on

@@ -1,19 +1,21 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "failures.h"
-#include "filelock.h"
 #include "filestream.h"
 #include "otherprocess.h"
 #include "savefixture.h"
 #include "savegame.h"
 #include "streamdoubles.h"
+#include "systemfile.h"
 
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <QTest>
 
-#include <cstring>
 #include <memory>
-#include <sys/stat.h>
-#include <unistd.h>
+
+#ifndef Q_OS_WIN
+#include "filelock.h"
+#endif
 
 class TestFileStream : public QObject {
     Q_OBJECT
@@ -32,8 +34,12 @@ private slots:
     void failuresNameTheirCause();
     void requestsAreContinuedUntilDone_data();
     void requestsAreContinuedUntilDone();
+#ifndef Q_OS_WIN
+    // Linux keeps others out with a lock and a lease, whose answers are
+    // judged here; Windows' share mode 0 is a single yes or no.
     void lockAndLeaseAnswersMeanWhatTheySay_data();
     void lockAndLeaseAnswersMeanWhatTheySay();
+#endif
 
 private:
     std::string path() const { return dir_->filePath("file.hdr").toStdString(); }
@@ -88,7 +94,7 @@ void TestFileStream::openNeverCreatesOrTruncates()
     } catch (const EFOpenError &e) {
         QCOMPARE(QString(e.what()), QString::fromStdString("Cannot open file " + missing));
     }
-    QVERIFY(access(missing.c_str(), F_OK) != 0);
+    QVERIFY(!QFileInfo::exists(QString::fromStdString(missing)));
     {
         TFileStream stream(path(), mode);
     }
@@ -98,19 +104,22 @@ void TestFileStream::openNeverCreatesOrTruncates()
 // Root writes through permission bits; a save marked read-only stays so.
 void TestFileStream::saveRefusesFileWithoutWriteBits()
 {
-    QCOMPARE(chmod(path().c_str(), 0444), 0);
+    QVERIFY(MarkReadOnly(QString::fromStdString(path()), true));
     {
         TFileStream reading(path(), TFileMode::OpenRead);
     }
     QVERIFY_THROWS_EXCEPTION(EFOpenError, TFileStream(path(), TFileMode::OpenReadWrite));
-    QCOMPARE(chmod(path().c_str(), 0644), 0);
+    QVERIFY(MarkReadOnly(QString::fromStdString(path()), false));
     TFileStream writing(path(), TFileMode::OpenReadWrite);
 }
 
 void TestFileStream::fileHeldElsewhereIsRefused_data()
 {
     QTest::addColumn<bool>("byLock");
+#ifndef Q_OS_WIN
+    // Windows has no advisory lock beside share mode 0, which the next row is.
     QTest::newRow("another editor holds the lock") << true;
+#endif
     QTest::newRow("another program has it open") << false;
 }
 
@@ -146,18 +155,18 @@ void TestFileStream::secondStreamIsRefusedWhileOneIsOpen()
 
 void TestFileStream::nonRegularFilesAreRefused()
 {
-    const std::string fifo = dir_->filePath("pipe.hdr").toStdString();
-    QCOMPARE(mkfifo(fifo.c_str(), 0644), 0);
-    QVERIFY_THROWS_EXCEPTION(EFOpenError, TFileStream(fifo, TFileMode::OpenRead));
+    const std::string special = MakeSpecialFile(*dir_);
+    QVERIFY(!special.empty());
+    QVERIFY_THROWS_EXCEPTION(EFOpenError, TFileStream(special, TFileMode::OpenRead));
     QVERIFY_THROWS_EXCEPTION(EFOpenError, TFileStream(dir_->path().toStdString(), TFileMode::OpenRead));
 }
 
 namespace {
 enum TSituation {
     Missing,
-    NoWriteBits,
+    MarkedReadOnly,
     HeldElsewhere,
-    Fifo,
+    Special,
     Directory,
     ReadIOError
 };
@@ -168,17 +177,16 @@ void TestFileStream::failuresNameTheirCause_data()
     QTest::addColumn<int>("situation");
     QTest::addColumn<QString>("message");
     QTest::addColumn<QString>("cause");
-    QTest::newRow("missing") << int(Missing) << "Cannot open file" << QString(strerror(ENOENT));
-    QTest::newRow("no write bits") << int(NoWriteBits) << "Cannot open file"
-                                   << "the file has no write permission bits";
+    QTest::newRow("missing") << int(Missing) << "Cannot open file" << SystemText(TSystemErrorKind::NoSuchFile);
+    QTest::newRow("marked read-only") << int(MarkedReadOnly) << "Cannot open file" << ReadOnlyCause;
     QTest::newRow("held by another program") << int(HeldElsewhere) << "Cannot open file"
                                              << "another program has the file open";
-    QTest::newRow("FIFO") << int(Fifo) << "Cannot open file"
-                          << "not a regular file";
+    QTest::newRow(SpecialFileKind) << int(Special) << "Cannot open file"
+                                   << "not a regular file";
     QTest::newRow("directory") << int(Directory) << "Cannot open file"
                                << "not a regular file";
     QTest::newRow("read I/O error") << int(ReadIOError) << "Cannot read from file"
-                                    << QString(strerror(EIO));
+                                    << SystemText(TSystemErrorKind::DeviceFault);
 }
 
 // Every way a savegame can be out of reach reads differently, and names the
@@ -194,17 +202,17 @@ void TestFileStream::failuresNameTheirCause()
     case Missing:
         target = dir_->filePath("missing.hdr").toStdString();
         break;
-    case NoWriteBits:
-        QCOMPARE(chmod(target.c_str(), 0444), 0);
+    case MarkedReadOnly:
+        QVERIFY(MarkReadOnly(QString::fromStdString(target), true));
         break;
     case HeldElsewhere:
         if (!TFileStream(target, TFileMode::OpenRead).KeepsOthersOut())
             QSKIP("no lease on this file system: only the lock keeps others out");
         other = std::make_unique<TOtherProcess>(QString::fromStdString(target), TOtherProcess::OpenOnly);
         break;
-    case Fifo:
-        target = dir_->filePath("pipe.hdr").toStdString();
-        QCOMPARE(mkfifo(target.c_str(), 0644), 0);
+    case Special:
+        target = MakeSpecialFile(*dir_);
+        QVERIFY(!target.empty());
         break;
     case Directory:
         target = dir_->path().toStdString();
@@ -212,7 +220,7 @@ void TestFileStream::failuresNameTheirCause()
     }
     try {
         TFileStream file(target, situation == Directory ? TFileMode::OpenRead : TFileMode::OpenReadWrite);
-        FaultyStream stream(file, 1, TFault::Error, EIO);
+        FaultyStream stream(file, 1, TFault::Error, SystemError(TSystemErrorKind::DeviceFault));
         TCharacterTable table;
         savegame::ReadParty(stream, table);
         QFAIL("no failure");
@@ -274,15 +282,20 @@ void TestFileStream::requestsAreContinuedUntilDone_data()
     QTest::addColumn<int>("moved");
     QTest::addColumn<int>("lastError");
     QTest::addColumn<int>("requests");
+    const int deviceFault = SystemError(TSystemErrorKind::DeviceFault);
+    const int diskFull = SystemError(TSystemErrorKind::DiskFull);
     for (const bool write : {false, true}) {
         const char *verb = write ? "write" : "read";
         QTest::addRow("%s: all at once", verb) << write << TAnswers{10} << 10 << 0 << 1;
         QTest::addRow("%s: short requests continued", verb) << write << TAnswers{3, 4, 3} << 10 << 0 << 3;
+#ifndef Q_OS_WIN
+        // Windows breaks off no request before it has done anything.
         QTest::addRow("%s: EINTR asked again", verb) << write << TAnswers{-EINTR, 6, -EINTR, 4} << 10 << 0 << 4;
+#endif
         QTest::addRow("%s: no progress ends it", verb) << write << TAnswers{4, 0, 6} << 4 << 0 << 2;
         QTest::addRow("%s: a refusal ends it, errno kept", verb)
-            << write << TAnswers{5, -EIO, 5} << 5 << EIO << 2;
-        QTest::addRow("%s: refused at once", verb) << write << TAnswers{-ENOSPC} << 0 << ENOSPC << 1;
+            << write << TAnswers{5, -deviceFault, 5} << 5 << deviceFault << 2;
+        QTest::addRow("%s: refused at once", verb) << write << TAnswers{-diskFull} << 0 << diskFull << 1;
     }
 }
 
@@ -312,6 +325,7 @@ void TestFileStream::requestsAreContinuedUntilDone()
             QCOMPARE(int(buffer[i]), 100 + i);
 }
 
+#ifndef Q_OS_WIN
 Q_DECLARE_METATYPE(TExclusiveResult)
 
 void TestFileStream::lockAndLeaseAnswersMeanWhatTheySay_data()
@@ -346,6 +360,7 @@ void TestFileStream::lockAndLeaseAnswersMeanWhatTheySay()
     QCOMPARE(judged.result, result);
     QCOMPARE(judged.error, error);
 }
+#endif
 
 QTEST_GUILESS_MAIN(TestFileStream)
 #include "tst_filestream.moc"

@@ -6,6 +6,7 @@
 #include "savefixture.h"
 #include "savegame.h"
 #include "streamdoubles.h"
+#include "systemfile.h"
 
 #include <QProcess>
 #include <QRegularExpression>
@@ -13,8 +14,13 @@
 #include <QTest>
 
 #include <cerrno>
+
+#ifdef Q_OS_WIN
+#include "otherprocess.h"
+#else
 #include <csignal>
 #include <sys/resource.h>
+#endif
 
 using comparisons::FirstDifference;
 using savegame::PartyOffset;
@@ -73,7 +79,13 @@ private slots:
     void saveStopsOnceAnotherProgramGetsIn_data();
     void saveStopsOnceAnotherProgramGetsIn();
     void rollbackLeavesWhatAnotherProgramWrote();
+#ifdef Q_OS_WIN
+    // Windows lets no other program in while the stream holds the file, so
+    // there is no lease to break: the other program is refused instead.
+    void anotherProgramIsKeptOutDuringTheSave();
+#else
     void realLeaseBreakStopsTheSave();
+#endif
     void failedCloseAfterAVerifiedSaveIsANote();
 
 private:
@@ -543,9 +555,12 @@ void TestSaveGame::failedSaveIsRolledBackAtEveryRequest_data()
     QTest::addColumn<TFault>("fault");
     QTest::addColumn<int>("error");
     QTest::addColumn<QString>("outcome"); // "fails", "succeeds" or "garbled" (see below)
-    QTest::newRow("refused: I/O error") << TFault::Error << EIO << "fails";
-    QTest::newRow("cut short, then no space") << TFault::Short << ENOSPC << "fails";
+    QTest::newRow("refused: I/O error") << TFault::Error << SystemError(TSystemErrorKind::DeviceFault) << "fails";
+    QTest::newRow("cut short, then no space") << TFault::Short << SystemError(TSystemErrorKind::DiskFull) << "fails";
+#ifndef Q_OS_WIN
+    // Windows breaks off no request before it has done anything.
     QTest::newRow("interrupted: retried") << TFault::Interrupted << EINTR << "succeeds";
+#endif
     // A garbled read before the writes only changes what the plan believes:
     // the save then either writes the same result or finds the difference.
     // After the writes it must fail: a layout count that reads otherwise is
@@ -601,6 +616,9 @@ void TestSaveGame::failedSaveIsRolledBackAtEveryRequest()
 // the second block's name, and the write that continues it is refused.
 void TestSaveGame::shortWriteOnARealFileIsRolledBack()
 {
+#ifdef Q_OS_WIN
+    QSKIP("Windows has no file size limit to cut a write short with; the doubles' short writes stand in");
+#else
     writeSample(savegame::MakeSampleParty(63), 63);
     TCharacterTable table = read();
     EditEveryField(table, 63);
@@ -625,6 +643,7 @@ void TestSaveGame::shortWriteOnARealFileIsRolledBack()
     QVERIFY2(cause.contains(QRegularExpression("after \\d+ of \\d+ bytes")), qPrintable(cause));
     QVERIFY2(cause.contains("the file was restored"), qPrintable(cause));
     QCOMPARE(readBytes(path()), image_);
+#endif
 }
 
 void TestSaveGame::fileChangedDuringTheSaveIsRestored_data()
@@ -693,7 +712,7 @@ void TestSaveGame::failedRestoreNamesThePartialRange()
     const TAccess &lastTried = requests[std::size_t(failAt - 1)];
 
     TMemoryStream memory(original);
-    FaultyStream stream(memory, failAt, TFault::Error, EIO);
+    FaultyStream stream(memory, failAt, TFault::Error);
     stream.refuseFromThenOn = true;
     try {
         savegame::SaveParty(stream, table);
@@ -784,7 +803,7 @@ void TestSaveGame::rollbackLeavesWhatAnotherProgramWrote()
     Bytes expected = original;
     for (std::int64_t i = 0; i < firstRun.length; ++i)
         expected[std::size_t(firstRun.offset + i)] = 0xA5;
-    FaultyStream stream(memory, sync, TFault::Error, EIO);
+    FaultyStream stream(memory, sync, TFault::Error);
     stream.beforeRequest = [&](int n) {
         if (n == sync) // the other program writes, and then the flush fails
             for (std::int64_t i = 0; i < firstRun.length; ++i)
@@ -805,6 +824,25 @@ void TestSaveGame::rollbackLeavesWhatAnotherProgramWrote()
     QCOMPARE(memory.Bytes(), expected);
 }
 
+#ifdef Q_OS_WIN
+// Share mode 0 at work: another process that asks to open the file while
+// the save holds it is refused, and the save goes on undisturbed.
+void TestSaveGame::anotherProgramIsKeptOutDuringTheSave()
+{
+    writeSample(savegame::MakeSampleParty(69), 69);
+    TCharacterTable table = read();
+    table[0].Level += 1;
+    TFileStream file(path(), TFileMode::OpenReadWrite);
+    {
+        TOtherProcess opener(QString::fromStdString(path()), TOtherProcess::OpenOnly);
+        QCOMPARE(opener.Answer(), QString("refused %1").arg(ERROR_SHARING_VIOLATION));
+    }
+    QVERIFY(file.StillHeld());
+    savegame::SaveParty(file, table);
+    file.Close();
+    QCOMPARE(read(), table);
+}
+#else
 // The kernel's own lease break: another process asks to open the file while
 // the save holds it. The save notices before it writes and gives way.
 void TestSaveGame::realLeaseBreakStopsTheSave()
@@ -831,13 +869,17 @@ void TestSaveGame::realLeaseBreakStopsTheSave()
     QCOMPARE(opener.readAllStandardOutput(), "opened\n");
     QCOMPARE(readBytes(path()), image_);
 }
+#endif
 
 namespace {
 
 class TCloseRefusingStream : public ForwardingStream {
 public:
     using ForwardingStream::ForwardingStream;
-    void Close() override { throw EWriteError("Cannot close file " + FileName(), SystemErrorText(EIO)); }
+    void Close() override
+    {
+        throw EWriteError("Cannot close file " + FileName(), SystemText(TSystemErrorKind::DeviceFault).toStdString());
+    }
 };
 
 } // namespace
@@ -861,7 +903,7 @@ void TestSaveGame::failedCloseAfterAVerifiedSaveIsANote()
         QCOMPARE(QString::fromStdString(MessageWithCause(note)),
                  "The party was saved into memory.hdr: it was written, flushed and read back before closing "
                  "the file failed: " +
-                     QString::fromStdString(SystemErrorText(EIO)));
+                     SystemText(TSystemErrorKind::DeviceFault));
     }
     QCOMPARE(readFrom(memory.Bytes()), edited);
 }

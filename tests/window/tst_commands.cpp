@@ -13,6 +13,8 @@
 #include "samplesave.h"
 #include "savefixture.h"
 #include "savegame.h"
+#include "systemfile.h"
+#include "systemfilename.h"
 #include "tabcontrol.h"
 
 #include <QAction>
@@ -25,17 +27,13 @@
 #include <QTemporaryDir>
 #include <QTest>
 
-#include <cstdio>
-#include <sys/stat.h>
-#include <unistd.h>
-
 namespace {
 
 constexpr std::uint32_t Seed = 17;
 
 TCharacterTable readParty(const QString &path)
 {
-    TFileStream stream(QFile::encodeName(path).toStdString(), TFileMode::OpenRead);
+    TFileStream stream(SystemFileName(path), TFileMode::OpenRead);
     TCharacterTable table;
     savegame::ReadParty(stream, table);
     return table;
@@ -189,11 +187,11 @@ void TestCommands::openUpdateSaveWritesOnlyStoredFields()
     QCOMPARE(form_->Edit_XP->text(), "999999"); // Save refreshes nothing
 }
 
-// Whoever took the write bits off meant it, root included.
+// Whoever marked the file read-only meant it, root included.
 void TestCommands::readOnlyFileOpensButDoesNotSave()
 {
     const QByteArray original = readFile(savePath());
-    QCOMPARE(chmod(QFile::encodeName(savePath()), 0444), 0);
+    QVERIFY(MarkReadOnly(savePath(), true));
     open(savePath());
     QCOMPARE(Characters[2].Level, party_.table[2].Level);
     form_->Edit_Level->setText("5");
@@ -204,15 +202,21 @@ void TestCommands::readOnlyFileOpensButDoesNotSave()
     form_->Save1->trigger();
     QCOMPARE(box.count, 1);
     QCOMPARE(box.text, "Cannot open file " + savePath() + ".");
+#ifdef Q_OS_WIN
+    QCOMPARE(box.detail, "the file is marked read-only\nTo save into it, clear its Read-only attribute (in "
+                         "Explorer: the file's Properties, or attrib -r on the file), then choose File > Save "
+                         "again. Nothing was written.");
+#else
     // The same cause for root, who passes the system's permission check, and
     // for a normal user, whose open the system refuses first.
     QCOMPARE(box.detail, "the file has no write permission bits\nThe file is marked read-only. To save "
                          "into it, give it write permission (for example chmod u+w on the file), then "
                          "choose File > Save again. Nothing was written.");
+#endif
     QCOMPARE(readFile(savePath()), original);
     QCOMPARE(Characters, stored); // kept for a retry
 
-    QCOMPARE(chmod(QFile::encodeName(savePath()), 0644), 0);
+    QVERIFY(MarkReadOnly(savePath(), false));
     form_->Save1->trigger();
     QCOMPARE(box.count, 1);
     QVERIFY(readFile(savePath()) != original);
@@ -221,7 +225,7 @@ void TestCommands::readOnlyFileOpensButDoesNotSave()
 void TestCommands::fileHeldByAnotherProgramIsRefused()
 {
     {
-        TFileStream probe(QFile::encodeName(savePath()).toStdString(), TFileMode::OpenRead);
+        TFileStream probe(SystemFileName(savePath()), TFileMode::OpenRead);
         if (!probe.KeepsOthersOut())
             QSKIP("no lease on this file system: only other editors are kept out");
     }
@@ -288,7 +292,7 @@ void TestCommands::saveAddressesTheFileThePartyCameFrom()
     const auto otherParty = savegame::MakeSampleParty(Seed + 1);
     writeFile(other, toQByteArray(savegame::BuildSaveImage(otherParty, Seed + 1)));
     {
-        TFileStream probe(QFile::encodeName(other).toStdString(), TFileMode::OpenRead);
+        TFileStream probe(SystemFileName(other), TFileMode::OpenRead);
         if (!probe.KeepsOthersOut())
             QSKIP("no lease on this file system: only other editors are kept out");
     }
@@ -384,7 +388,7 @@ void TestCommands::saveRefusesAFileChangedSinceItWasOpened()
     }
     if (meanwhile != OneFieldRewritten && meanwhile != SavedBefore) {
         QVERIFY(writeFile(replacement, image));
-        QCOMPARE(::rename(QFile::encodeName(replacement).constData(), QFile::encodeName(savePath()).constData()), 0);
+        QVERIFY(RenameOver(replacement, savePath()));
     }
 
     form_->Edit_Level->setText("47");
@@ -437,8 +441,9 @@ void TestCommands::fileGivenAtStartThatFailsShowsTheBox()
     form_->Guarded([&] { form_->OpenSaveGame(missing); }, OpenAgain); // as at start-up
     QCOMPARE(box.count, 1);
     QCOMPARE(box.text, "Cannot open file " + missing + ".");
-    QCOMPARE(box.detail, "No such file or directory\nCheck that the file is still where it was (it may have "
-                         "been moved, renamed or deleted), then choose File > Open again.");
+    QCOMPARE(box.detail, SystemText(TSystemErrorKind::NoSuchFile) +
+                             "\nCheck that the file is still where it was (it may have been moved, renamed or "
+                             "deleted), then choose File > Open again.");
     QCOMPARE(Characters, TCharacterTable{});
 }
 
@@ -450,7 +455,7 @@ void TestCommands::fileIsClosedBeforeTheErrorBoxShows()
     TErrorBoxWatch box;
     box.whileShown = [&] {
         try {
-            TFileStream again(QFile::encodeName(shortFile).toStdString(), TFileMode::OpenReadWrite);
+            TFileStream again(SystemFileName(shortFile), TFileMode::OpenReadWrite);
             reopened = true;
         } catch (const EFOpenError &) {
         }
