@@ -5,7 +5,11 @@
 
 #include <QTest>
 
+#ifdef Q_OS_WIN
+#include <windows.h>
+#else
 #include <iconv.h>
+#endif
 
 class TestParty : public QObject {
     Q_OBJECT
@@ -90,8 +94,20 @@ void TestParty::indexPastThePartyIsRefused()
 // chart gives them; the five it leaves undefined stay their C1 control.
 namespace {
 
-// glibc's own Windows-1252 table, an outside reference for ours: the
-// character of one byte, or -1 for the five bytes it leaves undefined.
+// The system's own Windows-1252 table, an outside reference for ours: the
+// character of one byte, or -1 for a byte it leaves undefined (glibc leaves
+// five; Windows gives them their C1 control).
+#ifdef Q_OS_WIN
+int outsideDecoder(std::uint8_t byte)
+{
+    const char in[1] = {char(byte)};
+    wchar_t out[2] = {};
+    const int n = MultiByteToWideChar(1252, MB_ERR_INVALID_CHARS, in, 1, out, 2);
+    if (n == 0 && GetLastError() != ERROR_NO_UNICODE_TRANSLATION)
+        return -2;
+    return n == 1 ? int(out[0]) : -1;
+}
+#else
 int outsideDecoder(std::uint8_t byte)
 {
     const iconv_t convert = iconv_open("UTF-32LE", "CP1252");
@@ -106,6 +122,7 @@ int outsideDecoder(std::uint8_t byte)
     iconv_close(convert);
     return done ? int(out[0] | out[1] << 8 | out[2] << 16) : -1;
 }
+#endif
 
 } // namespace
 
@@ -124,7 +141,7 @@ void TestParty::windows1252Specials()
 {
     QFETCH(int, byte);
     const int outside = outsideDecoder(std::uint8_t(byte));
-    QVERIFY2(outside != -2, "no CP1252 converter in iconv");
+    QVERIFY2(outside != -2, "no CP1252 converter in the system");
     const int unicode = outside == -1 ? byte : outside;
     QCOMPARE(int(cp1252::ToUnicode(std::uint8_t(byte))), unicode);
     const std::uint8_t name[] = {'A', std::uint8_t(byte), 0, 'z'};
