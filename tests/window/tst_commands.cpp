@@ -24,6 +24,7 @@
 #include <QFileDialog>
 #include <QFileSystemModel>
 #include <QLineEdit>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -419,6 +420,8 @@ void TestCommands::saveRefusesAFileChangedSinceItWasOpened()
 // a relative name made whole as the dialog would.
 void TestCommands::fileGivenAtStartIsOpenedAsIfChosen()
 {
+    // Back out afterwards: Windows cannot remove the folder a program stands in.
+    const auto leave = qScopeGuard([previous = QDir::currentPath()] { QDir::setCurrent(previous); });
     QDir::setCurrent(dir_->path());
     form_->Guarded([&] { form_->OpenSaveGame("party.hdr"); });
     QCOMPARE(Characters, party_.table);
