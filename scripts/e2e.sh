@@ -54,7 +54,7 @@ else
   "$editor" >"$work/editor.log" 2>&1 &
 fi
 editor_pid=$!
-window=$(timeout "$patience" xdotool search --sync --onlyvisible --name "Savegame Editor v[0-9.]*$" | head -1)
+window=$(timeout "$patience" xdotool search --sync --onlyvisible --name "Savegame Editor v[0-9.]*$" | head -1) || true
 [[ -n $window ]] || { echo "FAIL: the editor's window never showed" >&2; exit 1; }
 eval "$(xdotool getwindowgeometry --shell "$window")" # X Y WIDTH HEIGHT
 menubar=$((HEIGHT - 569)) # the client area below the menu bar is 721 x 569

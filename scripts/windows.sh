@@ -160,10 +160,12 @@ is_system_dll() {
 }
 
 # Wine's first start makes its prefix (about 10 s); done once, before tests
-# that time out.
+# that time out. Then the Wine server is let go: a program started while it
+# still runs would share its desktop, which has no X display.
 prepare_wine() {
   mkdir -p "$(dirname "$WINEPREFIX")"
   "$wine" cmd /c exit >/dev/null 2>&1 || true
+  /usr/lib/wine/wineserver -w
 }
 
 run_tests() {
