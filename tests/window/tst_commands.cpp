@@ -52,6 +52,7 @@ private slots:
     void cancelOnTheFirstOpenDoesNothing();
     void cancelAfterAnOpenReadsNothing();
     void dialogListsSavegamesInAnyLetterCase();
+    void openUpdateSaveWritesOnlyStoredFields_data();
     void openUpdateSaveWritesOnlyStoredFields();
     void readOnlyFileOpensButDoesNotSave();
     void fileHeldByAnotherProgramIsRefused();
@@ -165,9 +166,22 @@ void TestCommands::dialogListsSavegamesInAnyLetterCase()
     QCOMPARE(listed, QStringList({"a.HDR", "b.Hdr", "c.hdr", "party.hdr"}));
 }
 
+void TestCommands::openUpdateSaveWritesOnlyStoredFields_data()
+{
+    QTest::addColumn<QString>("fileName");
+    QTest::newRow("plain name") << "party.hdr";
+    // Beyond ASCII and beyond any one ANSI code page: on Windows the name
+    // must reach the system as UTF-16, on Linux as its own bytes.
+    QTest::newRow("name beyond ASCII") << QString::fromUtf8("Grüße-竜.hdr");
+}
+
 void TestCommands::openUpdateSaveWritesOnlyStoredFields()
 {
-    open(savePath());
+    QFETCH(QString, fileName);
+    const QString path = dir_->filePath(fileName);
+    if (path != savePath())
+        QVERIFY(QFile::rename(savePath(), path));
+    open(path);
     QCOMPARE(form_->Edit_Level->text(), QString::number(party_.table[0].Level));
 
     form_->TabControl1->setCurrentIndex(1);
@@ -184,7 +198,7 @@ void TestCommands::openUpdateSaveWritesOnlyStoredFields()
     expected.table[1].Level = 77;
     expected.table[1].HitPoints = 123;
     expected.table[1].SkillRank(TSkill::Spear) = RankNotAvailable;
-    QCOMPARE(readFile(savePath()), toQByteArray(savegame::BuildSaveImage(expected, Seed)));
+    QCOMPARE(readFile(path), toQByteArray(savegame::BuildSaveImage(expected, Seed)));
     QCOMPARE(form_->Edit_XP->text(), "999999"); // Save refreshes nothing
 }
 
