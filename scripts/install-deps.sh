@@ -5,6 +5,9 @@
 #   scripts/install-deps.sh          what building and running the editor need
 #   scripts/install-deps.sh --test   that, and what the tests, the checks and
 #                                    the package need (scripts/test.sh)
+#   scripts/install-deps.sh --windows  that, and what the Windows build, its
+#                                    tests under Wine and its zip need
+#                                    (scripts/windows.sh)
 # As root it installs; as another user through sudo; without sudo it prints
 # the one command to run as root and exits 1.
 set -euo pipefail
@@ -42,11 +45,29 @@ test_packages=(
   file
 )
 
+# The Windows build: MinGW-w64, Qt's source and build, Wine, the zip, and
+# the end-to-end run's display and input.
+windows_packages=(
+  g++-mingw-w64-x86-64-posix
+  binutils-mingw-w64-x86-64
+  ninja-build
+  qt6-base-dev-tools # moc, rcc and uic for the cross-built Qt
+  dpkg-dev           # dpkg-source unpacks Qt's source package
+  xz-utils
+  wine64
+  zip
+  xvfb
+  xauth
+  xdotool
+  imagemagick
+)
+
 packages=("${build_packages[@]}")
 case ${1:-} in
   --test) packages+=("${test_packages[@]}") ;;
+  --windows) packages+=("${windows_packages[@]}") ;;
   "") ;;
-  *) echo "usage: $0 [--test]" >&2; exit 2 ;;
+  *) echo "usage: $0 [--test | --windows]" >&2; exit 2 ;;
 esac
 
 missing=()

@@ -27,23 +27,6 @@ wine=/usr/lib/wine/wine64
 
 step() { printf '\n== windows: %s (at %d s)\n' "$1" "$SECONDS"; }
 
-install_packages() {
-  local packages=(g++-mingw-w64-x86-64-posix wine64 ninja-build cmake
-    qt6-base-dev-tools qt6-base-dev dpkg-dev xz-utils zip binutils-mingw-w64-x86-64
-    xvfb xauth xdotool imagemagick)
-  local missing=() package
-  for package in "${packages[@]}"; do
-    dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "install ok installed" ||
-      missing+=("$package")
-  done
-  ((${#missing[@]})) || return 0
-  local apt=(env DEBIAN_FRONTEND=noninteractive apt-get)
-  [[ $(id -u) -eq 0 ]] || apt=(sudo "${apt[@]}")
-  echo "Installing: ${missing[*]}"
-  "${apt[@]}" update -qq
-  "${apt[@]}" install -y -qq "${missing[@]}"
-}
-
 # Qt's configuration for the editor: the four modules it links, nothing that
 # reaches out (network, D-Bus), nothing it does not draw with (OpenGL, print).
 # Debian's source has no wintab.h, hence no tablet events; without OpenGL the
@@ -208,7 +191,7 @@ case $what in
   all | qt | build | test | zip | e2e) ;;
   *) echo "usage: $0 [all|qt|build|test|zip|e2e]" >&2; exit 2 ;;
 esac
-install_packages
+scripts/install-deps.sh --windows
 build_qt
 [[ $what == qt ]] && exit 0
 build_project
