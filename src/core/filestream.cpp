@@ -7,6 +7,14 @@
 #include "failures.h"
 #include "systemerror.h"
 
+#include <algorithm>
+
+bool IsSystemError(int error, TSystemErrorKind kind)
+{
+    const std::vector<int> codes = SystemErrorCodes(kind);
+    return std::find(codes.begin(), codes.end(), error) != codes.end();
+}
+
 // One request is continued until it is done. `request(done)` asks the
 // system for the rest from `done` on; it answers as pread/pwrite do. An
 // interrupted request is asked again; a refusal, or no progress (the end of

@@ -32,6 +32,8 @@ std::vector<int> SystemErrorCodes(TSystemErrorKind kind)
         return {ENOSPC, EDQUOT};
     case TSystemErrorKind::DeviceFault:
         return {EIO};
+    case TSystemErrorKind::HeldElsewhere:
+        return {};
     }
     return {};
 }

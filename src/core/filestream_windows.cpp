@@ -48,6 +48,8 @@ std::vector<int> SystemErrorCodes(TSystemErrorKind kind)
         return {ERROR_DISK_FULL, ERROR_HANDLE_DISK_FULL};
     case TSystemErrorKind::DeviceFault:
         return {ERROR_CRC, ERROR_IO_DEVICE, ERROR_DEV_NOT_EXIST, ERROR_NETNAME_DELETED, ERROR_UNEXP_NET_ERR};
+    case TSystemErrorKind::HeldElsewhere:
+        return {ERROR_SHARING_VIOLATION, ERROR_LOCK_VIOLATION};
     }
     return {};
 }
@@ -61,7 +63,7 @@ HANDLE Handle(std::intptr_t file) { return reinterpret_cast<HANDLE>(file); }
 // read-only file is refused write access for every user alike.
 std::string OpenFailureCause(const std::wstring &name, TFileMode mode, DWORD error)
 {
-    if (error == ERROR_SHARING_VIOLATION || error == ERROR_LOCK_VIOLATION)
+    if (IsSystemError(int(error), TSystemErrorKind::HeldElsewhere))
         return InUseCause;
     if (error == ERROR_ACCESS_DENIED) {
         const DWORD attributes = GetFileAttributesW(name.c_str());

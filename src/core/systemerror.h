@@ -15,7 +15,7 @@ std::string SystemErrorText(int error);
 // anything, which is asked again (EINTR; Windows has none).
 bool Interrupted(int error);
 
-// Failures the editor has advice for.
+// Failures the editor tells apart.
 enum class TSystemErrorKind {
     NoSuchFile,   // the file or a folder on its way is not there
     IsFolder,     // a folder where a file was expected
@@ -23,7 +23,13 @@ enum class TSystemErrorKind {
     ReadOnlyDisk, // the disk is mounted, or shared, read-only
     DiskFull,     // no space, or the user's quota is used up
     DeviceFault,  // the disk or its connection failed
+    // Another program has the file to itself: Windows' share modes. Linux
+    // has none; there the lock and the lease tell (filelock.h).
+    HeldElsewhere,
 };
 
 // This platform's codes of that kind.
 std::vector<int> SystemErrorCodes(TSystemErrorKind kind);
+
+// Whether a code is one of that kind.
+bool IsSystemError(int error, TSystemErrorKind kind);

@@ -76,8 +76,6 @@ private:
 
 // True for the error of CreateNew on a name that exists.
 bool FileExists(int error);
-// True for an error that means another program holds the file.
-bool FileInUse(int error);
 
 // Removes a file; a failure is not reported (only what we made is removed).
 void RemoveFile(const std::string &path);

@@ -165,9 +165,6 @@ int TOutputFile::Close()
 
 bool FileExists(int error) { return error == EEXIST; }
 
-// Another program's open file never stands in the way of a rename here.
-bool FileInUse(int) { return false; }
-
 void RemoveFile(const std::string &path) { ::unlink(path.c_str()); }
 
 int Inspect(const std::string &path, TExistingFile &existing)

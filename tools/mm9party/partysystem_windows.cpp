@@ -203,8 +203,6 @@ int TOutputFile::Close()
 
 bool FileExists(int error) { return error == ERROR_FILE_EXISTS || error == ERROR_ALREADY_EXISTS; }
 
-bool FileInUse(int error) { return error == ERROR_SHARING_VIOLATION || error == ERROR_LOCK_VIOLATION; }
-
 void RemoveFile(const std::string &path)
 {
     std::wstring name;
@@ -265,7 +263,7 @@ int ReplaceWith(const std::string &temporary, const std::string &path)
     // invalid"): whether it is held, an open that shares everything tells.
     const HANDLE probe = CreateFileW(to.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
                                      nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (probe == INVALID_HANDLE_VALUE && GetLastError() == ERROR_SHARING_VIOLATION)
+    if (probe == INVALID_HANDLE_VALUE && IsSystemError(int(GetLastError()), TSystemErrorKind::HeldElsewhere))
         return ERROR_SHARING_VIOLATION;
     if (probe != INVALID_HANDLE_VALUE)
         CloseHandle(probe);

@@ -30,7 +30,7 @@ private:
 
 [[noreturn]] void Fail(const std::string &message, int error)
 {
-    throw EFailure(message, partysystem::FileInUse(error) ? InUseCause : SystemErrorText(error));
+    throw EFailure(message, IsSystemError(error, TSystemErrorKind::HeldElsewhere) ? InUseCause : SystemErrorText(error));
 }
 
 } // namespace
