@@ -50,16 +50,34 @@ options_key=$(cat <(printf '%s\n' "$qt_debian_version" "${qt_options[@]}") cmake
 qt_prefix=$cache/qt-$qt_version-mingw64-$options_key
 
 # apt-get source needs a deb-src list; it gets one of its own, in a folder of
-# its own, so the system's apt sources stay as they are.
+# its own, so the system's apt sources stay as they are. The archive is the one
+# this machine already installs Debian 12 from (a mirror, a proxy or an
+# offline cache, as its own apt sources say): apt itself reads those sources,
+# in either format, and names each entry's archive, suite and component.
+debian_archive() {
+  local match uri
+  for match in "Codename: bookworm" "Release: bookworm"; do
+    uri=$(apt-get indextargets --format '$(REPO_URI)' "Target-Of: deb" "$match" "Component: main" |
+      sed -n '1p')
+    if [[ -n $uri ]]; then
+      echo "$uri"
+      return
+    fi
+  done
+  echo "windows: no Debian 12 (bookworm) archive with the main component in this machine's apt sources;" >&2
+  echo "  Qt's source is fetched from the archive the system installs from: add one to /etc/apt/sources.list.d/" >&2
+  return 1
+}
+
 fetch_qt_source() { # fetch_qt_source DIR
-  local dir=$1
+  local dir=$1 archive
+  archive=$(debian_archive)
   mkdir -p "$dir/apt/lists/partial" "$dir/apt/sources"
   cat >"$dir/apt/sources/debian-src.sources" <<SOURCES
 Types: deb-src
-URIs: http://deb.debian.org/debian
+URIs: $archive
 Suites: bookworm
 Components: main
-Signed-By: /usr/share/keyrings/debian-archive-keyring.gpg
 SOURCES
   local apt_options=(-o "Dir::Etc::sourceparts=$dir/apt/sources" -o Dir::Etc::sourcelist=/dev/null
     -o "Dir::State::Lists=$dir/apt/lists" -o Debug::NoLocking=1)
