@@ -57,6 +57,7 @@ qt_prefix=$cache/qt-$qt_version-mingw64-$options_key
 debian_archive() {
   local match uri
   for match in "Codename: bookworm" "Release: bookworm"; do
+    # shellcheck disable=SC2016 # $(REPO_URI) is apt's field, not the shell's
     uri=$(apt-get indextargets --format '$(REPO_URI)' "Target-Of: deb" "$match" "Component: main" |
       sed -n '1p')
     if [[ -n $uri ]]; then
