@@ -1,9 +1,12 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "opendialog.h"
 
+#include "systemfilename.h"
+
 #include <QAbstractItemView>
 #include <QDir>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QFileSystemModel>
 #include <QItemSelectionModel>
 #include <QLineEdit>
@@ -12,11 +15,14 @@
 
 namespace {
 
-// Qt's file dialogs match patterns case-sensitively on some platform themes;
-// a pattern written for any letter case ("*.hdr" -> "*.[hH][dD][rR]") lists
-// the same files everywhere.
+// Windows' own dialog matches patterns in any letter case itself, and takes
+// brackets literally; elsewhere a platform's dialog (GTK's) may match case-
+// sensitively, so a pattern written for any letter case ("*.hdr" ->
+// "*.[hH][dD][rR]") lists the same files there as Qt's own dialog does.
 QString AnyCasePattern(const QString &pattern)
 {
+    if (SystemDialogMatchesAnyCase)
+        return pattern;
     QString result;
     for (const QChar c : pattern) {
         if (c.isLetter() && c.toLower() != c.toUpper())
@@ -109,6 +115,9 @@ private:
 // name).
 void TOpenDialog::OfferCurrentFile(QFileDialog &dialog) const
 {
+    // A system dialog given only a path to select stands in the program's
+    // own folder (Windows'); its list must show the file's.
+    dialog.setDirectory(QFileInfo(FileName).absolutePath());
     dialog.selectFile(FileName);
     if (QLineEdit *name = NameBox(dialog))
         name->setText(FileName);

@@ -5,15 +5,17 @@
 // names that are not UTF-8), UTF-8 on Windows, where the stream hands them
 // on to the wide (UTF-16) functions.
 
+#include <QDir>
 #include <QFile>
 #include <QString>
 
 #include <string>
 
+// Qt writes "/" on every system; a Windows player reads and types "\\".
 inline std::string SystemFileName(const QString &name)
 {
 #ifdef Q_OS_WIN
-    return name.toStdString();
+    return QDir::toNativeSeparators(name).toStdString();
 #else
     return QFile::encodeName(name).toStdString();
 #endif
@@ -27,3 +29,11 @@ inline QString FromSystemFileName(const std::string &name)
     return QFile::decodeName(name.c_str());
 #endif
 }
+
+// Windows' file dialog lists names in any letter case for a pattern; the
+// others may not.
+#ifdef Q_OS_WIN
+inline constexpr bool SystemDialogMatchesAnyCase = true;
+#else
+inline constexpr bool SystemDialogMatchesAnyCase = false;
+#endif

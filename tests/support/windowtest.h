@@ -8,6 +8,7 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QDialog>
+#include <QDir>
 #include <QFileDialog>
 #include <QMessageBox>
 #include <QTimer>
@@ -16,6 +17,9 @@
 #include <functional>
 #include <memory>
 #include <utility>
+
+// A path as the window shows it: in the system's own form ("\\" on Windows).
+inline QString ShownPath(const QString &path) { return QDir::toNativeSeparators(path); }
 
 // A window as start-up makes it, shown and active.
 inline std::unique_ptr<TForm1> ShownWindow()
