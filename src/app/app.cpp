@@ -6,6 +6,7 @@
 #include "main.h"
 #include "programarguments.h"
 #include "startoptions.h"
+#include "starttext.h"
 #include "systemfilename.h"
 #include "version.h"
 
@@ -21,8 +22,10 @@
 int main(int argc, char *argv[])
 {
     const TStartOptions options = ParseStartOptions(ProgramArguments(argc, argv), ProjectVersion);
-    if (options.exitStatus)
+    if (options.exitStatus) {
+        ShowStartText(*options.exitStatus == 0 ? TStartTextStream::Output : TStartTextStream::Error, options.text);
         return *options.exitStatus;
+    }
     TApplication application(argc, argv);
     InitApplication();
     const auto window = std::make_unique<TForm1>();

@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "startoptions.h"
 
-#include <cstdio>
+#include "starttext.h"
+
 #include <string_view>
 
 namespace {
@@ -17,8 +18,12 @@ constexpr const char *Help =
 
 TStartOptions UsageError(const std::string &what)
 {
-    std::fprintf(stderr, "mm9edit: %s\nRun 'mm9edit --help' for usage.\n", what.c_str());
-    return {{}, 2};
+    return {{}, 2, "mm9edit: " + what + "\nRun 'mm9edit --help' for usage.\n"};
+}
+
+bool AsksForHelp(std::string_view argument)
+{
+    return argument == "--help" || argument == "-h" || IsSystemHelpWord(argument);
 }
 
 } // namespace
@@ -30,12 +35,10 @@ TStartOptions ParseStartOptions(const std::vector<std::string> &arguments, const
     for (const std::string_view argument : arguments) {
         if (!optionsEnded && argument == "--") {
             optionsEnded = true;
-        } else if (!optionsEnded && (argument == "--help" || argument == "-h")) {
-            std::fputs(Help, stdout);
-            return {{}, 0};
+        } else if (!optionsEnded && AsksForHelp(argument)) {
+            return {{}, 0, Help};
         } else if (!optionsEnded && argument == "--version") {
-            std::printf("mm9edit %s\n", version);
-            return {{}, 0};
+            return {{}, 0, std::string("mm9edit ") + version + "\n"};
         } else if (!optionsEnded && argument.size() > 1 && argument.front() == '-') {
             return UsageError("unknown option '" + std::string(argument) + "'");
         } else if (!options.fileName.empty()) {

@@ -11,9 +11,11 @@
 struct TStartOptions {
     std::string fileName;          // the savegame to open at start, as given; empty for none
     std::optional<int> exitStatus; // set when the program is to end at once
+    std::string text;              // what to tell before ending: the help, the version, the usage error
 };
 
-// Parses the arguments; prints the help, the version or what is wrong with
-// the command line, and then sets exitStatus (0, or 2 for a usage error).
-// The arguments are the words after the program's name (ProgramArguments).
+// Parses the arguments and says what to tell: the help, the version or what
+// is wrong with the command line, with exitStatus set (0, or 2 for a usage
+// error, whose text is meant for standard error). The arguments are the
+// words after the program's name (ProgramArguments).
 TStartOptions ParseStartOptions(const std::vector<std::string> &arguments, const char *version);

@@ -9,3 +9,8 @@
 #include <vector>
 
 std::vector<std::string> ProgramArguments(int argc, const char *const argv[]);
+
+// A file name in the system's own form, as its users read and type it: on
+// Windows with "\\" where "/" was given (the system takes either); on Linux
+// the bytes as given.
+std::string NativeFileName(std::string name);

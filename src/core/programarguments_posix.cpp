@@ -7,3 +7,5 @@ std::vector<std::string> ProgramArguments(int argc, const char *const argv[])
 {
     return {argv + std::min(argc, 1), argv + argc};
 }
+
+std::string NativeFileName(std::string name) { return name; }

@@ -20,3 +20,9 @@ std::vector<std::string> ProgramArguments(int argc, const char *const argv[])
     LocalFree(words);
     return arguments;
 }
+
+std::string NativeFileName(std::string name)
+{
+    std::replace(name.begin(), name.end(), '/', '\\');
+    return name;
+}

@@ -2,6 +2,8 @@
 #include "commandline.h"
 
 #include "partyjson.h"
+#include "partysystem.h"
+#include "programarguments.h"
 
 #include <cstdio>
 
@@ -15,7 +17,7 @@ std::string Excerpt(const std::string &text)
 void PrintError(const std::string &message)
 {
     const std::string line = "mm9party: " + message + "\n";
-    std::fwrite(line.data(), 1, line.size(), stderr);
+    partysystem::WriteStandardError(line);
 }
 
 namespace {
@@ -58,7 +60,8 @@ std::optional<TCommand> ParseCommand(const TVerb &verb, const std::vector<std::s
     for (std::size_t i = 0; i < words.size(); ++i) {
         const std::string &word = words[i];
         if (optionsEnded || word.size() < 2 || word[0] != '-') {
-            command.arguments.push_back(word);
+            // Every argument of every verb names a file.
+            command.arguments.push_back(NativeFileName(word));
             continue;
         }
         if (word == "--") {

@@ -108,7 +108,7 @@ int main(int argc, char **argv)
         return status;
     } catch (const EUsageError &error) {
         PrintError(error.what());
-        std::fputs("Run 'mm9party --help' for usage.\n", stderr);
+        partysystem::WriteStandardError("Run 'mm9party --help' for usage.\n");
         return ExitUsage;
     } catch (const EInputError &error) {
         PrintError(error.what());

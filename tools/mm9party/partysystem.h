@@ -23,6 +23,10 @@ void PrepareStandardStreams();
 // Writes all of text to standard output and flushes it; the error code of
 // the refusal, or 0.
 int WriteStandardOutput(std::string_view text);
+// Writes a message to standard error, as the console shows it; a refusal
+// has nowhere left to be told.
+void WriteStandardError(std::string_view text);
+
 // Closes standard output, so that a failure the last flush could not see
 // still shows; the error code, or 0.
 int CloseStandardOutput();

@@ -77,6 +77,8 @@ int WriteStandardOutput(std::string_view text)
     return errno != 0 ? errno : EIO;
 }
 
+void WriteStandardError(std::string_view text) { std::fwrite(text.data(), 1, text.size(), stderr); }
+
 int CloseStandardOutput()
 {
     errno = 0;

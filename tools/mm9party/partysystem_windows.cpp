@@ -3,6 +3,7 @@
 // names that are UTF-8 inside the program and UTF-16 at the system.
 #include "partysystem.h"
 
+#include "consoletext.h"
 #include "failures.h"
 #include "systemerror.h"
 #include "widetext.h"
@@ -61,10 +62,6 @@ int WriteAllTo(HANDLE handle, const char *bytes, std::size_t count)
     return 0;
 }
 
-UINT consoleCodePage = 0;
-
-void RestoreConsoleCodePage() { SetConsoleOutputCP(consoleCodePage); }
-
 HANDLE standardOutput = INVALID_HANDLE_VALUE;
 
 } // namespace
@@ -73,30 +70,20 @@ void PrepareStandardStreams()
 {
     // Messages on standard error end in "\n" as on Linux, not "\r\n": the
     // same bytes on both, and a console starts a new line for either.
-    // Standard output is written by handle, past the C library anyway.
+    // Both streams are written by handle, past the C library anyway, and a
+    // console is written in UTF-16 (WriteText), whatever its code page.
     _setmode(_fileno(stdin), _O_BINARY);
     _setmode(_fileno(stdout), _O_BINARY);
     _setmode(_fileno(stderr), _O_BINARY);
     standardOutput = GetStdHandle(STD_OUTPUT_HANDLE);
-
-    // A console shows our UTF-8 as what it is, not as its code page's
-    // characters; the console's own page is given back at the end, since
-    // the console outlives us.
-    DWORD consoleMode = 0;
-    const HANDLE error = GetStdHandle(STD_ERROR_HANDLE);
-    if (GetConsoleMode(standardOutput, &consoleMode) || GetConsoleMode(error, &consoleMode)) {
-        consoleCodePage = GetConsoleOutputCP();
-        if (consoleCodePage != CP_UTF8 && SetConsoleOutputCP(CP_UTF8))
-            std::atexit(RestoreConsoleCodePage);
-    }
 }
 
 int WriteStandardOutput(std::string_view text)
 {
-    if (standardOutput == nullptr || standardOutput == INVALID_HANDLE_VALUE)
-        return ERROR_INVALID_HANDLE;
-    return WriteAllTo(standardOutput, text.data(), text.size());
+    return WriteText(Number(standardOutput), text);
 }
+
+void WriteStandardError(std::string_view text) { WriteText(Number(GetStdHandle(STD_ERROR_HANDLE)), text); }
 
 // WriteFile has confirmed every byte by the time it returns, whether to a
 // file, a pipe or a console; a close has nothing more to say, and the C
