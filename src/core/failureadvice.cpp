@@ -4,6 +4,7 @@
 #include "failures.h"
 
 #include "systemerror.h"
+#include "virtualstore.h"
 
 namespace {
 
@@ -19,10 +20,25 @@ bool SystemSaid(std::string_view cause, TSystemErrorKind kind)
     return false;
 }
 
+// A savegame under Program Files that Windows will not let us write, of a
+// game whose writes Windows redirects: the copy it loads is elsewhere.
+std::string VirtualStoreAdvice(const std::string &fileName, std::string_view cause, const TAdviceContext &context)
+{
+    if (!context.writes || (cause != ReadOnlyAttributeCause && !SystemSaid(cause, TSystemErrorKind::AccessDenied)))
+        return {};
+    const std::string copy = VirtualStoreCopy(fileName);
+    if (copy.empty())
+        return {};
+    return "Windows keeps the game's own copy of this savegame in " + copy +
+           ": that copy is the one the game loads. Edit that one instead. Nothing was written.";
+}
+
 // Advice for a file the system or the editor would not let us have. Nothing
 // of it was read or written.
-std::string OpenAdvice(std::string_view cause, const TAdviceContext &context)
+std::string OpenAdvice(const std::string &fileName, std::string_view cause, const TAdviceContext &context)
 {
+    if (std::string advice = VirtualStoreAdvice(fileName, cause, context); !advice.empty())
+        return advice;
     const std::string again(context.again);
     const std::string nothingWritten = context.writes ? " Nothing was written." : "";
     if (cause == InUseCause)
@@ -74,8 +90,8 @@ std::string FailureAdvice(const std::exception &failure, const TAdviceContext &c
         return {};
     const std::string_view message = failure.what();
     const std::string_view cause = withCause->Cause();
-    if (dynamic_cast<const EFOpenError *>(&failure))
-        return OpenAdvice(cause, context);
+    if (const auto *open = dynamic_cast<const EFOpenError *>(&failure))
+        return OpenAdvice(open->FileName(), cause, context);
     // After a save that was verified, closing the file is its own report.
     if (StartsWith(message, "Cannot close file"))
         return {};

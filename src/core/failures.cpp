@@ -31,6 +31,6 @@ EConvertError::EConvertError(const std::string &text)
 EIntOverflow::EIntOverflow(std::string cause) : EFailure("Integer overflow", std::move(cause)) {}
 
 EFOpenError::EFOpenError(const std::string &fileName, std::string cause)
-    : EFailure("Cannot open file " + fileName, std::move(cause))
+    : EFailure("Cannot open file " + fileName, std::move(cause)), fileName_(fileName)
 {
 }

@@ -58,6 +58,10 @@ inline constexpr const char *OtherProgramGotInCause = "another program opened th
 class EFOpenError : public EFailure {
 public:
     EFOpenError(const std::string &fileName, std::string cause);
+    const std::string &FileName() const noexcept { return fileName_; }
+
+private:
+    std::string fileName_;
 };
 
 // A savegame that ends before the character data does, a file of another

@@ -635,7 +635,8 @@ void TestMm9Party::savegameFailuresExitOne()
 
     const TRun run = runTool(verb == "dump" ? QStringList({"dump", file}) : QStringList({"apply", file, edits}));
     QCOMPARE(run.exitCode, 1);
-    QVERIFY2(run.err.contains(QString(message).replace("FILE", file)), qPrintable(run.err));
+    // The path as the system writes it ("\\" on Windows).
+    QVERIFY2(run.err.contains(QString(message).replace("FILE", QDir::toNativeSeparators(file))), qPrintable(run.err));
     QVERIFY(run.out.isEmpty());
     if (length >= 0)
         QCOMPARE(readFile(file), bytes);
@@ -853,6 +854,39 @@ void TestMm9Party::unixConventions_data()
            })
         << QByteArrayList{"apply", "a.hdr", "edits.json"} << none << TOutputTo::Captured << 1
         << QByteArray("mm9party: Cannot open file a.hdr: another program has the file open\n") << sampleUnchanged;
+#ifdef _WIN32
+    {
+        // Windows redirects an older game's writes under Program Files into
+        // the player's VirtualStore; a save refused there names the copy the
+        // game loads. The read-only mark stands in for the redirection.
+        const QString game = qEnvironmentVariable("ProgramFiles") + "\\mm9party-test-" +
+                             QString::number(QCoreApplication::applicationPid());
+        const QString copy = qEnvironmentVariable("LOCALAPPDATA") + "\\VirtualStore" + game.mid(2);
+        const auto removeBoth = [game, copy] {
+            SetFileAttributesW((game + "\\a.hdr").toStdWString().c_str(), FILE_ATTRIBUTE_NORMAL);
+            return QDir(game).removeRecursively() && QDir(copy).removeRecursively();
+        };
+        QTest::newRow("apply refused under Program Files names the VirtualStore copy")
+            << TPrepare([editsOf, game, copy](const std::string &dir) {
+                   editsOf(R"({"characters": [{"Level": 3}]})")(dir);
+                   QDir().mkpath(game);
+                   QDir().mkpath(copy);
+                   writeBytes((game + "\\a.hdr").toStdString(), sampleBytes());
+                   writeBytes((copy + "\\a.hdr").toStdString(), sampleBytes());
+                   makeReadOnly((game + "\\a.hdr").toStdString());
+               })
+            << QByteArrayList{"apply", (game + "\\a.hdr").toUtf8(), "edits.json"} << none << TOutputTo::Captured
+            << 1
+            << ("mm9party: Cannot open file " + game + "\\a.hdr: " + ReadOnlyCause +
+                "\nmm9party: Windows keeps the game's own copy of this savegame in " + copy +
+                "\\a.hdr: that copy is the one the game loads. Edit that one instead. Nothing was written.\n")
+                   .toUtf8()
+            << TCheck([game, removeBoth](const std::string &, const TRawRun &) {
+                   const QString problem = unchanged((game + "\\a.hdr").toStdString(), sampleBytes());
+                   return removeBoth() ? problem : "could not remove " + game;
+               });
+    }
+#endif
 #ifdef _WIN32 // on Linux a file open elsewhere may still be read, and renamed over
     QTest::newRow("dump of a file another program has open")
         << TPrepare([](const std::string &dir) {

@@ -55,6 +55,7 @@ private slots:
     void openUpdateSaveWritesOnlyStoredFields_data();
     void openUpdateSaveWritesOnlyStoredFields();
     void readOnlyFileOpensButDoesNotSave();
+    void refusedSaveUnderProgramFilesNamesTheGamesCopy();
     void fileHeldByAnotherProgramIsRefused();
     void failedOpenKeepsWindowAndRecords();
     void saveAddressesTheFileThePartyCameFrom_data();
@@ -148,7 +149,9 @@ void TestCommands::dialogListsSavegamesInAnyLetterCase()
         writeFile(dir_->filePath(name), "x");
     QStringList listed;
     TDialogWatch dialog(QString{});
+    QStringList filters;
     dialog.whileShown = [&](QFileDialog *shown) {
+        filters = shown->nameFilters();
         shown->setDirectory(dir_->path());
         auto *model = shown->findChild<QFileSystemModel *>();
         QVERIFY(model);
@@ -164,6 +167,10 @@ void TestCommands::dialogListsSavegamesInAnyLetterCase()
     form_->Open1->trigger();
     listed.sort();
     QCOMPARE(listed, QStringList({"a.HDR", "b.Hdr", "c.hdr", "party.hdr"}));
+    // Windows' own dialog matches "*.HDR" in any letter case, and would take
+    // brackets literally; other systems' dialogs get the any-case spelling.
+    const QString pattern = SystemDialogMatchesAnyCase ? "*.HDR" : "*.[hH][dD][rR]";
+    QCOMPARE(filters, QStringList("MM9 savegames (*.hdr) (" + pattern + ")"));
 }
 
 void TestCommands::openUpdateSaveWritesOnlyStoredFields_data()
@@ -216,7 +223,7 @@ void TestCommands::readOnlyFileOpensButDoesNotSave()
     TErrorBoxWatch box;
     form_->Save1->trigger();
     QCOMPARE(box.count, 1);
-    QCOMPARE(box.text, "Cannot open file " + savePath() + ".");
+    QCOMPARE(box.text, "Cannot open file " + ShownPath(savePath()) + ".");
 #ifdef Q_OS_WIN
     QCOMPARE(box.detail, "the file is marked read-only\nTo save into it, clear its Read-only attribute (in "
                          "Explorer: the file's Properties, or attrib -r on the file), then choose File > Save "
@@ -237,6 +244,42 @@ void TestCommands::readOnlyFileOpensButDoesNotSave()
     QVERIFY(readFile(savePath()) != original);
 }
 
+// Windows redirects an older game's writes under Program Files into the
+// player's VirtualStore and loads its saves from there: a player who finds
+// the save under Program Files is told which copy the game loads. Here the
+// read-only mark and a copy made by the test stand in for the redirection.
+void TestCommands::refusedSaveUnderProgramFilesNamesTheGamesCopy()
+{
+    const QString programFiles = qEnvironmentVariable("ProgramFiles");
+    const QString localData = qEnvironmentVariable("LOCALAPPDATA");
+    if (programFiles.isEmpty() || localData.isEmpty())
+        QSKIP("only Windows redirects writes under Program Files into a VirtualStore");
+    const QString game = QDir::fromNativeSeparators(programFiles) + "/mm9edit-test-" +
+                         QString::number(QCoreApplication::applicationPid()) + "/Saves";
+    const QString copy = QDir::fromNativeSeparators(localData) + "/VirtualStore" + game.mid(2) + "/party.hdr";
+    const auto removeBoth = qScopeGuard([&] {
+        MarkReadOnly(game + "/party.hdr", false);
+        QDir(QFileInfo(game).path()).removeRecursively();
+        QDir(QFileInfo(copy).path()).removeRecursively();
+    });
+    QVERIFY(QDir().mkpath(game) && QDir().mkpath(QFileInfo(copy).path()));
+    QVERIFY(QFile::copy(savePath(), game + "/party.hdr") && QFile::copy(savePath(), copy));
+    QVERIFY(MarkReadOnly(game + "/party.hdr", true));
+    const QByteArray original = readFile(game + "/party.hdr");
+    open(game + "/party.hdr");
+    form_->Edit_Level->setText("5");
+    form_->Update1->trigger();
+
+    TErrorBoxWatch box;
+    form_->Save1->trigger();
+    QCOMPARE(box.count, 1);
+    QCOMPARE(box.text, "Cannot open file " + ShownPath(game + "/party.hdr") + ".");
+    QCOMPARE(box.detail, QString(ReadOnlyCause) + "\nWindows keeps the game's own copy of this savegame in " +
+                             ShownPath(copy) + ": that copy is the one the game loads. Edit that one instead. "
+                                               "Nothing was written.");
+    QCOMPARE(readFile(game + "/party.hdr"), original);
+}
+
 void TestCommands::fileHeldByAnotherProgramIsRefused()
 {
     {
@@ -248,7 +291,7 @@ void TestCommands::fileHeldByAnotherProgramIsRefused()
     TErrorBoxWatch box;
     open(savePath());
     QCOMPARE(box.count, 1);
-    QCOMPARE(box.text, "Cannot open file " + savePath() + ".");
+    QCOMPARE(box.text, "Cannot open file " + ShownPath(savePath()) + ".");
     QCOMPARE(box.detail, "another program has the file open\nClose the game, or the other program that has "
                          "the file open, then choose File > Open again.");
     QCOMPARE(Characters, TCharacterTable{});
@@ -418,7 +461,7 @@ void TestCommands::saveRefusesAFileChangedSinceItWasOpened()
         return;
     }
     QCOMPARE(box.count, 1);
-    QCOMPARE(box.text, "The file " + savePath() + " changed since it was opened.");
+    QCOMPARE(box.text, "The file " + ShownPath(savePath()) + " changed since it was opened.");
     QVERIFY2(box.detail.contains(detail), qPrintable(box.detail));
     QVERIFY2(box.detail.contains("open it again to edit what it holds now; nothing was written"),
              qPrintable(box.detail));
@@ -457,7 +500,7 @@ void TestCommands::fileGivenAtStartThatFailsShowsTheBox()
     TErrorBoxWatch box;
     form_->Guarded([&] { form_->OpenSaveGame(missing); }, OpenAgain); // as at start-up
     QCOMPARE(box.count, 1);
-    QCOMPARE(box.text, "Cannot open file " + missing + ".");
+    QCOMPARE(box.text, "Cannot open file " + ShownPath(missing) + ".");
     QCOMPARE(box.detail, SystemText(TSystemErrorKind::NoSuchFile) +
                              "\nCheck that the file is still where it was (it may have been moved, renamed or "
                              "deleted), then choose File > Open again.");
