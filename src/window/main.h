@@ -195,11 +195,18 @@ public:
     // another program has saved there since.
     savegame::TPartyBytes PartyBytes;
 
+protected:
+    void showEvent(QShowEvent *event) override;
+
 private:
+    void KeepOnScreen();
+    void LetClientAreaScroll();
     void CreateComponents();
     void SetKeyboardOrder();
     void ConnectHandlers();
     void ShowFailure(const std::exception &failure, const TAdviceContext &context) noexcept;
+
+    bool placedOnScreen_ = false;
 };
 
 // What a file failure's details tell the player to run again.

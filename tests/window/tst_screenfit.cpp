@@ -1,0 +1,119 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The window as it first comes up on a screen of a given size and scale
+// (the offscreen platform's screen comes from the command line, one screen
+// per run, as on a player's monitor at 96, 144 or 192 DPI): wholly inside
+// the screen's free area, moved up and left no more than needed, and every
+// control reachable, by scrolling where the screen is smaller than the
+// window.
+
+#include "windowtest.h"
+
+#include <QAbstractButton>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QScreen>
+#include <QScrollArea>
+#include <QTest>
+
+namespace {
+
+// Where the window asks to stand, before the screen has a say.
+constexpr QPoint AskedPlace(193, 109);
+
+QString Describe(const QRect &rect)
+{
+    return QStringLiteral("%1,%2 %3x%4").arg(rect.x()).arg(rect.y()).arg(rect.width()).arg(rect.height());
+}
+
+} // namespace
+
+class TestScreenFit : public QObject {
+    Q_OBJECT
+private slots:
+    void init();
+    void cleanup();
+
+    void insideTheScreensFreeArea();
+    void movedNoMoreThanNeeded();
+    void everyInputCanBeReached();
+
+private:
+    QRect FreeArea() const { return form_->screen()->availableGeometry(); }
+
+    std::unique_ptr<TForm1> form_;
+};
+
+void TestScreenFit::init()
+{
+    form_ = ShownWindow();
+    QVERIFY(QTest::qWaitForWindowExposed(form_.get()));
+    qInfo("screen %s at %g DPI; window frame %s", qPrintable(Describe(form_->screen()->geometry())),
+          form_->screen()->logicalDotsPerInch(), qPrintable(Describe(form_->frameGeometry())));
+}
+
+void TestScreenFit::cleanup() { form_.reset(); }
+
+void TestScreenFit::insideTheScreensFreeArea()
+{
+    QVERIFY2(FreeArea().contains(form_->frameGeometry()),
+             qPrintable(Describe(form_->frameGeometry()) + " in " + Describe(FreeArea())));
+}
+
+// A window that fits where it asks to stand stays there; one that does
+// not is moved only until its right or bottom edge meets the screen's, or
+// it fills the screen's width or height.
+void TestScreenFit::movedNoMoreThanNeeded()
+{
+    const QRect frame = form_->frameGeometry();
+    const QRect area = FreeArea();
+    if (frame.x() != AskedPlace.x()) {
+        QVERIFY(frame.x() < AskedPlace.x());
+        QVERIFY2(frame.right() == area.right() || frame.width() == area.width(), qPrintable(Describe(frame)));
+    }
+    if (frame.y() != AskedPlace.y()) {
+        QVERIFY(frame.y() < AskedPlace.y());
+        QVERIFY2(frame.bottom() == area.bottom() || frame.height() == area.height(), qPrintable(Describe(frame)));
+    }
+}
+
+void TestScreenFit::everyInputCanBeReached()
+{
+    auto *scroller = qobject_cast<QScrollArea *>(form_->centralWidget());
+    QWidget *client = scroller ? scroller->widget() : form_->centralWidget();
+    QCOMPARE(client->objectName(), "ClientArea");
+    QCOMPARE(client->size(), QSize(721, 569)); // the layout's own size, at any scale
+    const QSize whole = form_->frameGeometry().size();
+    QVERIFY2(scroller || (FreeArea().width() >= whole.width() && FreeArea().height() >= whole.height()),
+             "a window larger than the screen must scroll");
+
+    QList<QWidget *> inputs;
+    for (QWidget *widget : client->findChildren<QWidget *>())
+        if (qobject_cast<QLineEdit *>(widget) || qobject_cast<QComboBox *>(widget) ||
+            qobject_cast<QAbstractButton *>(widget))
+            if (!widget->objectName().isEmpty() && widget->isVisibleTo(client))
+                inputs << widget;
+    QVERIFY(inputs.size() > 60);
+    for (QWidget *input : inputs) {
+        QWidget *view = form_.get();
+        if (scroller) {
+            // The whole box, not only its text cursor (ensureWidgetVisible).
+            const QRect inClient(input->mapTo(client, QPoint(0, 0)), input->size());
+            scroller->ensureVisible(inClient.center().x(), inClient.center().y(), inClient.width() / 2 + 1,
+                                    inClient.height() / 2 + 1);
+            view = scroller->viewport();
+        }
+        const QRect shown(input->mapTo(view, QPoint(0, 0)), input->size());
+        QVERIFY2(view->rect().contains(shown),
+                 qPrintable(input->objectName() + " at " + Describe(shown) + " in " + Describe(view->rect())));
+    }
+}
+
+int main(int argc, char **argv)
+{
+    TApplication application(argc, argv);
+    InitApplication();
+    TestScreenFit test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "tst_screenfit.moc"
