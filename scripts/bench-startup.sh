@@ -14,6 +14,9 @@
 # Also launches build-dir/startup/mm9plainwindow, a window of as many stock
 # Qt controls as the editor has. Prints the medians of all three and the
 # editor's ratios to the bare window and to the plain one.
+# A Windows build directory (scripts/windows.sh build: build-windows) has
+# the same programs as .exe files; they run under Wine (MM9_WINE), all
+# three alike.
 # The editors of further build directories (another version, say) join
 # the same alternation and are reported beside it, against the same
 # reference windows.
@@ -22,10 +25,17 @@ set -euo pipefail
 build=${1:-build}
 runs=${2:-10}
 others=("${@:3}")
-bare=$build/startup/mm9barewindow
-plain=$build/startup/mm9plainwindow
-editors=("$build/startup/mm9editprobed")
-for other in "${others[@]}"; do editors+=("$other/startup/mm9editprobed"); done
+suffix=
+runner=()
+if [[ -f $build/startup/mm9barewindow.exe ]]; then
+    suffix=.exe
+    runner=("${MM9_WINE:-/usr/lib/wine/wine64}")
+    export WINEDEBUG=${WINEDEBUG:--all}
+fi
+bare=$build/startup/mm9barewindow$suffix
+plain=$build/startup/mm9plainwindow$suffix
+editors=("$build/startup/mm9editprobed$suffix")
+for other in "${others[@]}"; do editors+=("$other/startup/mm9editprobed$suffix"); done
 for program in "${editors[@]}" "$bare" "$plain"; do
     [[ -x $program ]] || { echo "not built: $program" >&2; exit 1; }
 done
@@ -48,7 +58,7 @@ export XDG_RUNTIME_DIR=${XDG_RUNTIME_DIR:-$(mktemp -d)}
 measure() {
     local start output paint rss
     start=${EPOCHREALTIME/./}                   # microseconds
-    output=$("$1" 2>/dev/null)
+    output=$("${runner[@]}" "$1" 2>/dev/null)
     read -r _ paint _ rss <<<"$output"
     [[ -n ${paint:-} ]] || { echo "no first paint from $1" >&2; exit 1; }
     awk -v p="$paint" -v s="$start" -v r="$rss" 'BEGIN { printf "%.1f %d\n", (p / 1000 - s) / 1000, r }'

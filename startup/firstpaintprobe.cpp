@@ -1,14 +1,15 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "firstpaintprobe.h"
 
+#include "peakmemory.h"
+
 #include <QCoreApplication>
 #include <QEvent>
 #include <QTimer>
 #include <QWidget>
 
+#include <chrono>
 #include <cstdio>
-#include <ctime>
-#include <sys/resource.h>
 
 namespace {
 
@@ -32,13 +33,12 @@ protected:
 private:
     void Report()
     {
-        timespec now{};
-        clock_gettime(CLOCK_REALTIME, &now);
-        rusage usage{};
-        getrusage(RUSAGE_SELF, &usage);
-        std::printf("first-paint-ns %lld maxrss-kb %ld\n",
-                    static_cast<long long>(now.tv_sec) * 1000000000LL + now.tv_nsec,
-                    usage.ru_maxrss);
+        // The wall clock, which the script that launched us reads too
+        // (under Wine as well: it is the host's).
+        const auto now = std::chrono::system_clock::now().time_since_epoch();
+        std::printf("first-paint-ns %lld maxrss-kb %lld\n",
+                    static_cast<long long>(std::chrono::duration_cast<std::chrono::nanoseconds>(now).count()),
+                    static_cast<long long>(PeakMemoryKiB()));
         std::fflush(stdout);
         QCoreApplication::exit(0);
     }
