@@ -178,6 +178,23 @@ run_tests() {
   scripts/ctest-as-user.sh "$build"
 }
 
+# Text files for Windows readers: CRLF line ends, for every editor there.
+windows_text() { # windows_text FROM TO
+  sed -e "s/@VERSION@/$version/g" -e 's/$/\r/' "$1" >"$2"
+}
+
+# The player's guide must stay short enough to be read: two pages of
+# 80 columns.
+check_guide() {
+  local guide=packaging/windows/README-Windows.txt
+  local lines
+  lines=$(wc -l <"$guide")
+  if ((lines > 120)) || awk 'length > 78 { exit 0 } END { exit 1 }' "$guide"; then
+    echo "FAIL: $guide must stay under two pages ($lines lines, at most 78 columns)" >&2
+    return 1
+  fi
+}
+
 make_zip() {
   step "zip"
   local name=mm9edit-$version-windows-x64
@@ -186,10 +203,15 @@ make_zip() {
   mkdir -p "$stage" dist
   x86_64-w64-mingw32-strip -o "$stage/mm9edit.exe" "$build/src/app/mm9edit.exe"
   x86_64-w64-mingw32-strip -o "$stage/mm9party.exe" "$build/tools/mm9party.exe"
-  cp README.md LICENSE "$stage/"
-  rm -f "dist/$name.zip"
+  check_guide
+  windows_text packaging/windows/README-Windows.txt "$stage/README-Windows.txt"
+  windows_text LICENSE "$stage/LICENSE.txt"
+  rm -f "dist/$name.zip" "dist/$name.zip.sha256"
   (cd "$build/zip" && zip -q -X -r "$root/dist/$name.zip" "$name")
+  # What a player can check the download against.
+  (cd dist && sha256sum "$name.zip" >"$name.zip.sha256")
   unzip -l "dist/$name.zip"
+  cat "dist/$name.zip.sha256"
 }
 
 # The Linux mm9party judges what the Windows editor saved.
