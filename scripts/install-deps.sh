@@ -56,6 +56,7 @@ windows_packages=(
   xz-utils
   wine64
   zip
+  python3-pefile     # the manifest test reads the programs' resources
   xvfb
   xauth
   xdotool
