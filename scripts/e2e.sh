@@ -6,8 +6,11 @@
 # byte for byte what mm9party makes of the same edit: exactly that field.
 #   scripts/e2e.sh MM9EDIT MM9PARTY [SHOT.png]
 # MM9EDIT may be the Windows build's mm9edit.exe: it then runs under Wine
-# (MM9_WINE, default /usr/lib/wine/wine64) with the sample named on its
-# command line, the way Explorer starts it, and MM9PARTY (the Linux one)
+# (MM9_WINE, default /usr/lib/wine/wine64) as a player with a mouse uses
+# it: started in the folder of saves, File > Open, the sample double-
+# clicked in Windows' own dialog; then a Save while another program holds
+# the file (the tests' holdfile.exe, MM9_HOLDFILE) must show the error box
+# and write nothing; then the edit as above. MM9PARTY (the Linux one)
 # judges what it saved.
 set -euo pipefail
 editor=$1
@@ -40,16 +43,21 @@ on_timeout() {
 source "$(dirname "$0")/virtual-display.sh"
 start_virtual_display "$work"
 
-"$party" sample "$work/party.hdr" --seed 5 >/dev/null
-cp "$work/party.hdr" "$work/expected.hdr"
-cp "$work/party.hdr" "$work/before.hdr"
+# The folder of saves holds the sample alone: the dialog lists just it.
+mkdir "$work/saves"
+save=$work/saves/party.hdr
+"$party" sample "$save" --seed 5 >/dev/null
+cp "$save" "$work/expected.hdr"
+cp "$save" "$work/before.hdr"
 echo '{"characters":[{"index":1,"Level":77}]}' >"$work/edit.json"
 "$party" apply "$work/expected.hdr" "$work/edit.json" >/dev/null
-"$party" dump "$work/party.hdr" >"$work/before.json"
+"$party" dump "$save" >"$work/before.json"
 
 if [[ -n $wine ]]; then
   # Wine's loader becomes the program, so $! is the pid its windows carry.
-  "$wine" "$editor" "Z:${work//\//\\}\\party.hdr" >"$work/editor.log" 2>&1 &
+  # Started in the folder of saves, its dialog's first folder, as from a
+  # shortcut there.
+  (cd "$work/saves" && exec "$wine" "$editor") >"$work/editor.log" 2>&1 &
 else
   "$editor" >"$work/editor.log" 2>&1 &
 fi
@@ -79,19 +87,45 @@ menu() { # menu TITLE_X ITEM_NUMBER: choose an item, once its menu is up
 file_menu=20
 changes_menu=70
 
+menu $file_menu 1 # File > Open
+wait_until "the open dialog" dialog_up
+dialog=$(xdotool search --all --onlyvisible --pid "$editor_pid" --name "^Open$" | head -1)
 if [[ -z $wine ]]; then
-  menu $file_menu 1 # File > Open
-  wait_until "the open dialog" dialog_up
-  dialog=$(xdotool search --all --onlyvisible --pid "$editor_pid" --name "^Open$" | head -1)
   xdotool windowfocus --sync "$dialog" 2>/dev/null || true
-  xdotool type --delay 5 "$work/party.hdr"
+  xdotool type --delay 5 "$save"
   xdotool key Return
-  wait_until "the open dialog to close" no_dialog
+else
+  # Windows' own dialog (Wine's at 96 DPI): the folder's first entry, the
+  # sample, stands at the top of the file list, right of the folder tree.
+  eval "$(xdotool getwindowgeometry --shell --prefix DIALOG_ "$dialog")"
+  xdotool mousemove --sync $((DIALOG_X + 185)) $((DIALOG_Y + 47)) click --repeat 2 --delay 80 1
 fi
+wait_until "the open dialog to close" no_dialog
 # The read runs before the editor takes the next event, so what follows
 # reaches the window with the party already in it. An error box would
 # stay up: the window must be alone again.
 wait_until "the window alone after Open (an error box?)" only_the_window
+
+if [[ -n $wine ]]; then
+  # Another program holds the file, as the game does while it runs: Save
+  # shows the error box and writes nothing; once that program lets go,
+  # the same Save goes through.
+  holdfile=${MM9_HOLDFILE:-$(dirname "$editor")/../../tests/support/holdfile.exe}
+  mkfifo "$work/hold.in" "$work/hold.out"
+  "$wine" "$holdfile" "Z:${save//\//\\}" <"$work/hold.in" >"$work/hold.out" 2>&1 &
+  holder_pid=$!
+  exec 7>"$work/hold.in" 8<"$work/hold.out"
+  read -r -t "$patience" answer <&8 || on_timeout "holdfile to hold the savegame"
+  [[ $answer == held* ]] || { echo "FAIL: holdfile says: $answer" >&2; exit 1; }
+  menu $file_menu 2 # File > Save
+  wait_until "the error box for the held file" more_than_the_window
+  [[ -n ${E2E_HELDSHOT:-} ]] && import -window root "$E2E_HELDSHOT"
+  xdotool key Return
+  wait_until "the error box to close" only_the_window
+  cmp -s "$save" "$work/before.hdr" || { echo "FAIL: a refused Save wrote into the file" >&2; exit 1; }
+  exec 7>&- 8<&-
+  wait "$holder_pid" || true
+fi
 
 click_at 118 $((menubar + 10))                        # the tab "Character2"
 click_at $((8 + 96 + 20)) $((menubar + 32 + 40 + 10)) # Edit_Level
@@ -114,12 +148,12 @@ if ((status != 0)); then
 fi
 editor_pid=
 
-"$party" dump "$work/party.hdr" >"$work/after.json"
-if ! cmp -s "$work/party.hdr" "$work/expected.hdr"; then
+"$party" dump "$save" >"$work/after.json"
+if ! cmp -s "$save" "$work/expected.hdr"; then
   echo "FAIL: the saved file is not the sample with Character2's level set to 77" >&2
   diff "$work/before.json" "$work/after.json" >&2 || true
   cat "$work/editor.log" >&2
   exit 1
 fi
 echo "PASS: only Character2's level changed (mm9party diff before after):"
-"$party" diff "$work/before.hdr" "$work/party.hdr" || true
+"$party" diff "$work/before.hdr" "$save" || true
