@@ -11,7 +11,8 @@
 # clicked in Windows' own dialog; then a Save while another program holds
 # the file (the tests' holdfile.exe, MM9_HOLDFILE) must show the error box
 # and write nothing; then the edit as above. MM9PARTY (the Linux one)
-# judges what it saved.
+# judges what it saved. E2E_DIALOGSHOT and E2E_HELDSHOT name screenshots
+# of the dialog and of the error box, for a person to look at.
 set -euo pipefail
 editor=$1
 party=$2
@@ -98,6 +99,7 @@ else
   # Windows' own dialog (Wine's at 96 DPI): the folder's first entry, the
   # sample, stands at the top of the file list, right of the folder tree.
   eval "$(xdotool getwindowgeometry --shell --prefix DIALOG_ "$dialog")"
+  [[ -n ${E2E_DIALOGSHOT:-} ]] && import -window root "$E2E_DIALOGSHOT"
   xdotool mousemove --sync $((DIALOG_X + 185)) $((DIALOG_Y + 47)) click --repeat 2 --delay 80 1
 fi
 wait_until "the open dialog to close" no_dialog
