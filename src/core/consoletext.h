@@ -14,3 +14,7 @@ bool IsConsole(std::intptr_t handle);
 // Writes all of the UTF-8 text to the handle: as UTF-16 to a console, as
 // bytes elsewhere. 0, or the system's error code.
 int WriteText(std::intptr_t handle, std::string_view text);
+
+// Writes all of the bytes to a file or a pipe, in as many requests as it
+// takes. 0, or the system's error code.
+int WriteBytes(std::intptr_t handle, std::string_view bytes);

@@ -14,20 +14,6 @@ HANDLE AsHandle(std::intptr_t handle) { return reinterpret_cast<HANDLE>(handle);
 // One request moves at most this much; a longer text takes several.
 constexpr std::size_t LongestRequest = 1 << 20;
 
-int WriteBytes(HANDLE handle, const char *bytes, std::size_t count)
-{
-    while (count > 0) {
-        DWORD moved = 0;
-        if (!WriteFile(handle, bytes, DWORD(std::min(count, LongestRequest)), &moved, nullptr))
-            return int(GetLastError());
-        if (moved == 0)
-            return ERROR_WRITE_FAULT;
-        bytes += moved;
-        count -= moved;
-    }
-    return 0;
-}
-
 // Bytes that are not UTF-8 (part of a name Linux would keep) show as U+FFFD
 // rather than losing the whole line.
 std::wstring ShownText(std::string_view text)
@@ -71,5 +57,19 @@ int WriteText(std::intptr_t handle, std::string_view text)
         return ERROR_INVALID_HANDLE;
     if (IsConsole(handle))
         return WriteWide(AsHandle(handle), ShownText(text));
-    return WriteBytes(AsHandle(handle), text.data(), text.size());
+    return WriteBytes(handle, text);
+}
+
+int WriteBytes(std::intptr_t handle, std::string_view bytes)
+{
+    while (!bytes.empty()) {
+        DWORD moved = 0;
+        if (!WriteFile(AsHandle(handle), bytes.data(), DWORD(std::min(bytes.size(), LongestRequest)), &moved,
+                       nullptr))
+            return int(GetLastError());
+        if (moved == 0)
+            return ERROR_WRITE_FAULT;
+        bytes.remove_prefix(moved);
+    }
+    return 0;
 }

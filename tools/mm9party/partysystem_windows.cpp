@@ -48,20 +48,6 @@ std::string DirectoryOf(const std::string &path)
 // A request moves at most what a DWORD counts.
 DWORD RequestLength(std::size_t count) { return DWORD(std::min<std::size_t>(count, 1u << 30)); }
 
-int WriteAllTo(HANDLE handle, const char *bytes, std::size_t count)
-{
-    while (count > 0) {
-        DWORD moved = 0;
-        if (!WriteFile(handle, bytes, RequestLength(count), &moved, nullptr))
-            return int(GetLastError());
-        if (moved == 0)
-            return ERROR_WRITE_FAULT;
-        bytes += moved;
-        count -= moved;
-    }
-    return 0;
-}
-
 HANDLE standardOutput = INVALID_HANDLE_VALUE;
 
 } // namespace
@@ -174,7 +160,7 @@ int TOutputFile::CreateTemporaryBeside(const std::string &path, std::string &tem
 
 int TOutputFile::WriteAll(const std::vector<std::uint8_t> &bytes)
 {
-    return WriteAllTo(AsHandle(handle_), reinterpret_cast<const char *>(bytes.data()), bytes.size());
+    return WriteBytes(handle_, std::string_view(reinterpret_cast<const char *>(bytes.data()), bytes.size()));
 }
 
 int TOutputFile::FlushToDevice() { return FlushFileBuffers(AsHandle(handle_)) ? 0 : int(GetLastError()); }
