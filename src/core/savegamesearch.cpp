@@ -206,6 +206,7 @@ std::vector<TPlace> WindowsPlaces(const searchsystem::TWindowsFacts &facts)
     for (const std::string &drive : facts.fixedDrives) {
         TPlace root = PlaceAt(drive);
         root.driveRoot = true;
+        root.depth = DriveRootDepth;
         places.Add(root);
         places.Add(Join(drive, "Program Files"));
         places.Add(Join(drive, "Program Files (x86)"));
@@ -326,7 +327,7 @@ private:
                     candidate.mirrorKey = Lower(Join(mirror, name));
                 candidate.inVirtualStore = place_->virtualStore;
                 candidates_.push_back(std::move(candidate));
-            } else if (kind == TEntryKind::Folder && depth < MaxDepth && !(driveRoot && SkippedAtRoot(name, inPrefix))) {
+            } else if (kind == TEntryKind::Folder && depth < place_->depth && !(driveRoot && SkippedAtRoot(name, inPrefix))) {
                 subfolders.emplace_back(name);
             }
         });
@@ -378,6 +379,7 @@ std::vector<std::pair<TPlace, std::string>> Resolved(const std::vector<TPlace> &
         TPlace &kept = same->first;
         kept.driveRoot = kept.driveRoot || place.driveRoot;
         kept.virtualStore = kept.virtualStore || place.virtualStore;
+        kept.depth = std::max(kept.depth, place.depth);
         if (kept.virtualStoreName.empty())
             kept.virtualStoreName = place.virtualStoreName;
     }

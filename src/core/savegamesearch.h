@@ -13,6 +13,15 @@
 
 namespace savegamesearch {
 
+// How far below a place's folder the search goes: deep enough for
+// drive_c\Program Files (x86)\GOG Galaxy\Games\Might and Magic 9\Saves
+// inside a launcher's folder of prefixes.
+constexpr int MaxDepth = 10;
+// Below a Windows drive's root, where a whole disk of the player's own files
+// may lie, only as deep as a store's folder of games goes:
+// D:\Games\GOG\Might and Magic 9\Saves.
+constexpr int DriveRootDepth = 5;
+
 // A folder to search.
 struct TPlace {
     std::string path;
@@ -26,12 +35,9 @@ struct TPlace {
     bool virtualStore = false;
     // Named on the command line: one that cannot be searched is reported.
     bool given = false;
+    // How many folders deep the search goes below path.
+    int depth = MaxDepth;
 };
-
-// How far below a place's folder the search goes: deep enough for
-// drive_c\Program Files (x86)\GOG Galaxy\Games\Might and Magic 9\Saves
-// inside a launcher's folder of prefixes.
-constexpr int MaxDepth = 10;
 
 struct TSavegame {
     std::string path;

@@ -187,6 +187,10 @@ void TestSavegameSearch::findsWhatTheGameWrote_data()
         QTest::newRow("the drive's Windows and ProgramData folders are passed over")
             << QStringList{"save:1:C/Windows/Temp/a.hdr", "save:2:C/ProgramData/Game/b.hdr", "save:3:C/Games/c.hdr"}
             << QStringList{"C/Games/c.hdr"} << "C/Games/c.hdr";
+        QTest::newRow("below a drive's root only as deep as a store's folder of games")
+            << QStringList{"save:1:C/Games/GOG/Might and Magic 9/Saves/5/a.hdr", "save:2:C/1/2/3/4/5/6/b.hdr"}
+            << QStringList{"C/Games/GOG/Might and Magic 9/Saves/5/a.hdr"}
+            << "C/Games/GOG/Might and Magic 9/Saves/5/a.hdr";
         QTest::newRow("an image's header, a cut-short save and unnamed parties are not savegames")
             << QStringList{"image:C/Games/sky.hdr", "short:C/Games/short.hdr", "zeros:C/Games/zeros.hdr",
                            "garbled:C/Games/garbled.hdr"}
