@@ -116,7 +116,11 @@ private:
 std::vector<std::string> SteamLibraries(const std::vector<std::string> &roots)
 {
     std::vector<std::string> libraries;
+    std::set<std::string> seen; // ~/.steam/steam is a link to one of the others
     for (const std::string &root : roots) {
+        const std::optional<std::string> resolved = searchsystem::ResolvedFolder(root);
+        if (!resolved || !seen.insert(*resolved).second)
+            continue;
         libraries.push_back(root);
         for (const char *list : {"steamapps", "config"}) {
             const std::string vdf = Configuration(Join(Join(root, list), "libraryfolders.vdf"));
