@@ -1,10 +1,12 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Start-up: the command line, the application object, its title, the one
-// window, the savegame given on the command line, the loop.
+// window, the savegame given on the command line (or the newest found), the
+// loop.
 
 #include "application.h"
 #include "main.h"
 #include "programarguments.h"
+#include "savegamesearch.h"
 #include "startoptions.h"
 #include "starttext.h"
 #include "systemfilename.h"
@@ -26,6 +28,14 @@ int main(int argc, char *argv[])
         ShowStartText(*options.exitStatus == 0 ? TStartTextStream::Output : TStartTextStream::Error, options.text);
         return *options.exitStatus;
     }
+    std::string fileName = options.fileName;
+    if (options.newest) {
+        // Before the window: the player asked for this savegame, and the
+        // search reads only folder listings and *.hdr files.
+        const savegamesearch::TSearchResult found = savegamesearch::Search(savegamesearch::UsualPlaces());
+        if (const savegamesearch::TSavegame *newest = savegamesearch::Newest(found))
+            fileName = newest->path;
+    }
     TApplication application(argc, argv);
     InitApplication();
     const auto window = std::make_unique<TForm1>();
@@ -34,11 +44,11 @@ int main(int argc, char *argv[])
     WatchFirstPaint(window.get());
 #endif
     window->show();
-    if (!options.fileName.empty()) {
+    if (!fileName.empty()) {
         // Once the loop runs, so that a failure's box stands over the window.
-        const QString fileName = FromSystemFileName(options.fileName);
-        QTimer::singleShot(0, window.get(), [&window, fileName] {
-            window->Guarded([&window, &fileName] { window->OpenSaveGame(fileName); }, OpenAgain);
+        const QString name = FromSystemFileName(fileName);
+        QTimer::singleShot(0, window.get(), [&window, name] {
+            window->Guarded([&window, &name] { window->OpenSaveGame(name); }, OpenAgain);
         });
     }
     application.exec();

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
-// mm9edit's command line: `mm9edit [FILE]`, `--help`, `--version`. Read
+// mm9edit's command line: `mm9edit [FILE]`, `--newest`, `--help`,
+// `--version`. Read
 // before the application object exists, so that --help and --version work
 // without a display.
 
@@ -12,6 +13,7 @@ struct TStartOptions {
     std::string fileName;          // the savegame to open at start, as given; empty for none
     std::optional<int> exitStatus; // set when the program is to end at once
     std::string text;              // what to tell before ending: the help, the version, the usage error
+    bool newest = false;           // open the newest savegame found (mm9party find --newest)
 };
 
 // Parses the arguments and says what to tell: the help, the version or what

@@ -10,10 +10,12 @@
 #include "savegame.h"
 #include "version.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -60,12 +62,14 @@ void withoutConsole(QProcess &process, HANDLE standardOutput = nullptr)
 }
 #endif
 
-TRun runTool(const QStringList &arguments, const QByteArray &input = {})
+TRun runTool(const QStringList &arguments, const QByteArray &input = {},
+             const QProcessEnvironment &environment = QProcessEnvironment::systemEnvironment())
 {
     QProcess process;
 #ifdef _WIN32
     withoutConsole(process);
 #endif
+    process.setProcessEnvironment(environment);
     process.start(QStringLiteral(MM9PARTY_BINARY), arguments);
     if (!process.waitForStarted())
         return {};
@@ -397,6 +401,9 @@ private slots:
     void unixConventions_data();
     void unixConventions();
 
+    void findListsTheSavegamesFound_data();
+    void findListsTheSavegamesFound();
+
 private:
     std::unique_ptr<QTemporaryDir> dir_;
     QString path(const QString &name) const { return dir_->filePath(name); }
@@ -668,6 +675,8 @@ void TestMm9Party::commandLine_data()
     QTest::newRow("seed not a number") << QStringList({"sample", "x.hdr", "--seed", "ten"}) << 2 << "--seed";
     QTest::newRow("seed above 32 bits") << QStringList({"sample", "x.hdr", "--seed", "4294967296"}) << 2 << "--seed";
     QTest::newRow("seed negative") << QStringList({"sample", "x.hdr", "--seed", "-1"}) << 2 << "--seed";
+    QTest::newRow("help find") << QStringList({"help", "find"}) << 0 << "Usage: mm9party find [options] [--] [FOLDER...]";
+    QTest::newRow("find with an unknown option") << QStringList({"find", "--all"}) << 2 << "unknown option '--all' for find";
 }
 
 void TestMm9Party::commandLine()
@@ -1025,6 +1034,87 @@ void TestMm9Party::unixConventions()
         QVERIFY2(line.size() < 200, "a message that long is not a short one");
     const QString problem = check(dir, run);
     QVERIFY2(problem.isEmpty(), qPrintable(problem));
+}
+
+void TestMm9Party::findListsTheSavegamesFound_data()
+{
+    QTest::addColumn<QStringList>("savegames"); // AGE:PATH, written AGE minutes ago; PATH relative to the folder
+    QTest::addColumn<QStringList>("arguments"); // @DIR@ is the folder
+    QTest::addColumn<int>("exitCode");
+    QTest::addColumn<QString>("output"); // a pattern; @DIR@ is the folder, with the system's separators
+    QTest::addColumn<QString>("errors"); // the same, for standard error
+
+    const QString saves = "home/.wine/drive_c/GOG Games/Might and Magic 9/Saves/";
+    const QString party = R"(\n  written \d{4}-\d\d-\d\d \d\d:\d\d: [^\n]+ \(\w+, level \d+\), [^\n]+\n)";
+    // The usual places of a Linux home; Windows' (every fixed drive) are
+    // tried in process by tst_savegamesearch.
+#ifndef _WIN32
+    QTest::newRow("the usual places: newest first, each with its party")
+        << QStringList{"20:" + saves + "old.hdr", "10:" + saves + "new.hdr"} << QStringList{"find"} << 0
+        << "^@DIR@/" + saves + "new.hdr" + party + "@DIR@/" + saves + "old.hdr" + party + "$"
+        << "^$";
+    QTest::newRow("--newest prints the newest path alone")
+        << QStringList{"20:" + saves + "old.hdr", "10:" + saves + "new.hdr"} << QStringList{"find", "--newest"} << 0
+        << "^@DIR@/" + saves + "new.hdr\n$"
+        << "^$";
+    QTest::newRow("nothing found: exit 1, naming the places searched")
+        << QStringList{"0:home/.wine/drive_c/readme.txt"} << QStringList{"find"} << 1 << "^$"
+        << "^mm9party: no savegame found in @DIR@/home/.wine, @DIR@/home/Games\n$";
+#endif
+    QTest::newRow("--json: the list, times in UTC, and the places searched")
+        << QStringList{"10:other/a.hdr"} << QStringList{"find", "--json", "@DIR@/other"} << 0
+        << R"(\{\s*"savegames": \[\s*\{\s*"party": \[\s*\{\s*"Class": "\w+",\s*"ClassIndex": \d+,\s*"Level": \d+,\s*"Name": "[^"]+")"
+           R"(.*"path": "@JSONDIR@[\\/]+other[\\/]+a.hdr",\s*"written": "\d{4}-\d\d-\d\dT\d\d:\d\d:\d\dZ"\s*\}\s*\],\s*"searched": \[\s*"@JSONDIR@[\\/]+other"\s*\]\s*\}\s*$)"
+        << "^$";
+    QTest::newRow("folders given are searched instead of the usual places")
+        << QStringList{"10:" + saves + "a.hdr", "20:other/b.HDR"} << QStringList{"find", "--newest", "@DIR@/other"} << 0
+        << "^@DIR@.other.b.HDR\n$"
+        << "^$";
+    QTest::newRow("a folder given that does not exist")
+        << QStringList{} << QStringList{"find", "@DIR@/nowhere"} << 1 << "^$"
+        << "^mm9party: cannot search @DIR@.nowhere: not a folder that can be read\n"
+           "mm9party: no savegame found: none of the folders given can be searched\n$";
+}
+
+void TestMm9Party::findListsTheSavegamesFound()
+{
+    QFETCH(QStringList, savegames);
+    QFETCH(QStringList, arguments);
+    QFETCH(int, exitCode);
+    QFETCH(QString, output);
+    QFETCH(QString, errors);
+
+    // The folder as the program names it: resolved, in the system's form.
+    const QString dir = QDir::toNativeSeparators(QDir(dir_->path()).canonicalPath());
+    for (const QString &savegame : savegames) {
+        const QString file = path(savegame.section(':', 1));
+        QVERIFY(QDir().mkpath(QFileInfo(file).path()));
+        const bool isSave = file.endsWith("hdr", Qt::CaseInsensitive);
+        QVERIFY(writeFile(file, isSave ? toQByteArray(savegame::MakeSampleSave(qHash(file) % 100)) : "text"));
+        QFile written(file);
+        QVERIFY(written.open(QIODevice::ReadWrite));
+        QVERIFY(written.setFileTime(QDateTime::currentDateTimeUtc().addSecs(-60 * savegame.section(':', 0, 0).toInt()),
+                                    QFileDevice::FileModificationTime));
+    }
+    QVERIFY(QDir().mkpath(path("home/.wine")));
+    QVERIFY(QDir().mkpath(path("home/Games")));
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert("HOME", path("home"));
+    for (const char *name : {"WINEPREFIX", "XDG_DATA_HOME", "XDG_CONFIG_HOME"})
+        environment.remove(name);
+    arguments.replaceInStrings("@DIR@", dir);
+
+    const TRun run = runTool(arguments, {}, environment);
+    const auto pattern = [&](QString text) {
+        QString json = dir;
+        json.replace("\\", "\\\\");
+        return QRegularExpression(text.replace("@JSONDIR@", QRegularExpression::escape(json))
+                                      .replace("@DIR@", QRegularExpression::escape(dir)),
+                                  QRegularExpression::DotMatchesEverythingOption);
+    };
+    QCOMPARE(run.exitCode, exitCode);
+    QVERIFY2(pattern(output).match(QString::fromUtf8(run.out)).hasMatch(), run.out.constData());
+    QVERIFY2(pattern(errors).match(run.err).hasMatch(), qPrintable(run.err));
 }
 
 QTEST_GUILESS_MAIN(TestMm9Party)

@@ -87,7 +87,7 @@ std::optional<TCommand> ParseCommand(const TVerb &verb, const std::vector<std::s
         }
         command.options.emplace_back(option.name, value);
     }
-    if (command.arguments.size() != verb.argumentCount)
+    if (verb.argumentCount != AnyArgumentCount && command.arguments.size() != verb.argumentCount)
         UsageError(std::string(verb.name) + " takes " + verb.syntax + ", given " +
                    std::to_string(command.arguments.size()) + " argument(s)");
     return command;

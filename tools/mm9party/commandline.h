@@ -66,10 +66,13 @@ struct TOption {
     const char *help;
 };
 
+// A verb that takes any number of arguments, none included.
+inline constexpr std::size_t AnyArgumentCount = std::size_t(-1);
+
 struct TVerb {
     const char *name;
-    const char *syntax; // positional arguments, for the usage line
-    std::size_t argumentCount;
+    const char *syntax;        // positional arguments, for the usage line
+    std::size_t argumentCount; // or AnyArgumentCount
     std::vector<TOption> options;
     const char *help;
     int (*run)(const TCommand &);

@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // mm9party: the editor's party data from the command line. Writes the demo
-// savegame, prints a savegame's party as JSON, compares two parties, and
+// savegame, prints a savegame's party as JSON, compares two parties,
 // applies JSON edits in place through the same save path as the editor's
-// File > Save.
+// File > Save, and finds every savegame on the machine.
 //
 // File names are used and shown as given: on Linux the bytes of argv, where
 // a name that is not valid UTF-8 is still a name; on Windows the Unicode
@@ -32,8 +32,8 @@ const char *const GeneralHelp =
     "Usage: mm9party VERB [options] [--] ARGUMENTS...\n"
     "       mm9party --help | --version\n"
     "\n"
-    "Reads, compares and edits the party of a Might and Magic 9 savegame (*.hdr):\n"
-    "the four characters that the mm9edit window shows.\n"
+    "Finds, reads, compares and edits the party of a Might and Magic 9 savegame\n"
+    "(*.hdr): the four characters that the mm9edit window shows.\n"
     "\n"
     "Verbs:\n"
     "  sample OUT.hdr [--seed N] [--force]  Write a synthetic demo savegame.\n"
@@ -41,6 +41,8 @@ const char *const GeneralHelp =
     "  apply FILE.hdr EDITS.json            Change the fields given in EDITS.json\n"
     "                                       and save them into FILE.hdr in place.\n"
     "  diff A.hdr B.hdr                     List the values that differ.\n"
+    "  find [FOLDER...] [--newest] [--json] List every savegame found, newest\n"
+    "                                       first, with its party.\n"
     "  help [VERB]                          Show this help, or a verb's.\n"
     "\n"
     "Options:\n"
@@ -59,7 +61,7 @@ const char *const GeneralHelp =
     "  0  done (diff: the parties are the same; apply: also when the save\n"
     "     succeeded but its report could not be written).\n"
     "  1  a savegame could not be opened, read or saved, or standard output\n"
-    "     could not be written (diff: the parties differ).\n"
+    "     could not be written (diff: the parties differ; find: none found).\n"
     "  2  bad command line, bad edits, or a file sample will not replace;\n"
     "     nothing was written (diff: any trouble at all).\n";
 

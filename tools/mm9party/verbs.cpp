@@ -6,12 +6,20 @@
 #include "samplefile.h"
 #include "standardoutput.h"
 
+#include "cp1252.h"
 #include "failures.h"
 #include "filestream.h"
 #include "samplesave.h"
 #include "savegame.h"
+#include "savegamesearch.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 
 #include <algorithm>
+#include <chrono>
+#include <cstdio>
 #include <optional>
 #include <string>
 
@@ -100,6 +108,122 @@ const char *const DiffHelp =
     "Exit status as diff(1): 0 when the parties are the same, 1 when they\n"
     "differ, 2 on any trouble (a file that cannot be read, a bad command\n"
     "line, output that cannot be written).";
+
+const char *const FindHelp =
+    "Lists every Might and Magic 9 savegame found, newest first: its path,\n"
+    "when it was last written, and its party (each character's name, class\n"
+    "and level). A savegame is a *.hdr file (any letter case) that the\n"
+    "editor's read walk accepts and whose four names are printable text; any\n"
+    "other *.hdr (an image's header, a file cut short) is left out. Files are\n"
+    "only read.\n"
+    "\n"
+    "Without FOLDER the usual places are searched. On Linux: $WINEPREFIX,\n"
+    "~/.wine, ~/.local/share/wineprefixes/*; every Steam library (native,\n"
+    "Flatpak, Snap, and those its libraryfolders.vdf lists, SD cards too) with\n"
+    "steamapps/common and each Proton prefix in steamapps/compatdata; Lutris's\n"
+    "prefixes and ~/Games; Heroic's prefixes and games and ~/Games/Heroic;\n"
+    "Bottles (native and Flatpak), CrossOver and PlayOnLinux. On Windows:\n"
+    "Program Files and Program Files (x86) and the folders at the root of\n"
+    "every fixed drive, every Steam library, and %LOCALAPPDATA%\\VirtualStore.\n"
+    "Folders given on the command line are searched instead.\n"
+    "\n"
+    "The search goes at most 10 folders deep (5 below a Windows drive's root),\n"
+    "follows no link, passes over the windows and ProgramData folders of a\n"
+    "prefix's drive_c (and the system's folders at a Windows drive's root) and\n"
+    "any folder it may not read.\n"
+    "\n"
+    "A game under Program Files that is not run as an administrator saves into\n"
+    "%LOCALAPPDATA%\\VirtualStore instead, and loads what it finds there: a file\n"
+    "under Program Files with such a copy is marked \"shadowed\", and its copy\n"
+    "as the one the game loads. --newest never picks a shadowed file.\n"
+    "\n"
+    "With --newest only the path of the newest savegame is printed, so that\n"
+    "  mm9edit \"$(mm9party find --newest)\"\n"
+    "opens it. --json prints the list as JSON (times in UTC), with the places\n"
+    "searched; names that are not valid UTF-8 show U+FFFD there.\n"
+    "\n"
+    "Exit status: 0 when a savegame was found, 1 when none was (standard\n"
+    "error names the places searched), 2 for a bad command line.";
+
+// "2024-05-01T12:03:22Z"
+std::string UtcText(std::int64_t nanoseconds)
+{
+    using namespace std::chrono;
+    const sys_seconds seconds{duration_cast<std::chrono::seconds>(std::chrono::nanoseconds(nanoseconds))};
+    const auto day = floor<days>(seconds);
+    const year_month_day date{day};
+    const hh_mm_ss time{seconds - day};
+    char text[32];
+    std::snprintf(text, sizeof text, "%04d-%02u-%02uT%02d:%02d:%02dZ", int(date.year()), unsigned(date.month()),
+                  unsigned(date.day()), int(time.hours().count()), int(time.minutes().count()),
+                  int(time.seconds().count()));
+    return text;
+}
+
+QString Text(const std::string &bytes) { return QString::fromUtf8(bytes.data(), qsizetype(bytes.size())); }
+
+std::string PartyLine(const TCharacterTable &party)
+{
+    std::string line;
+    for (const TCharacter &character : party.entries)
+        line += (line.empty() ? "" : ", ") + savegamesearch::CharacterSummary(character);
+    return line;
+}
+
+std::string FoundText(const std::vector<const savegamesearch::TSavegame *> &savegames)
+{
+    std::string text;
+    for (const savegamesearch::TSavegame *savegame : savegames) {
+        text += savegame->path + "\n  written " + searchsystem::LocalTimeText(savegame->written) + ": " +
+                PartyLine(savegame->party) + "\n";
+        if (!savegame->shadowedBy.empty())
+            text += "  shadowed: the game loads " + savegame->shadowedBy + " instead\n";
+        if (!savegame->shadows.empty())
+            text += "  the copy the game loads, in place of " + savegame->shadows + "\n";
+    }
+    return text;
+}
+
+std::string FoundJson(const std::vector<const savegamesearch::TSavegame *> &savegames,
+                      const std::vector<std::string> &searched)
+{
+    QJsonArray list;
+    for (const savegamesearch::TSavegame *savegame : savegames) {
+        QJsonArray party;
+        for (const TCharacter &character : savegame->party.entries) {
+            const QString className = character.ClassIndex < ClassNames.size()
+                                          ? Text(std::string(ClassNames[character.ClassIndex]))
+                                          : QString();
+            party.append(QJsonObject{{"Name", Text(cp1252::DecodeNameToUtf8(character.Name))},
+                                     {"Class", className},
+                                     {"ClassIndex", qint64(character.ClassIndex)},
+                                     {"Level", qint64(character.Level)}});
+        }
+        QJsonObject entry{{"path", Text(savegame->path)}, {"written", Text(UtcText(savegame->written))}, {"party", party}};
+        if (!savegame->shadowedBy.empty())
+            entry.insert("shadowedBy", Text(savegame->shadowedBy));
+        if (!savegame->shadows.empty())
+            entry.insert("shadows", Text(savegame->shadows));
+        list.append(entry);
+    }
+    QJsonArray places;
+    for (const std::string &place : searched)
+        places.append(Text(place));
+    return QJsonDocument(QJsonObject{{"savegames", list}, {"searched", places}}).toJson().toStdString();
+}
+
+// Nothing found: where we looked, on one line.
+std::string NothingFound(const savegamesearch::TSearchResult &result, bool given)
+{
+    std::string places;
+    for (const std::string &place : result.searched)
+        places += (places.empty() ? "" : ", ") + place;
+    if (places.empty())
+        return given ? "no savegame found: none of the folders given can be searched"
+                     : "no savegame found: none of the usual places exists; name the folder to search: "
+                       "mm9party find FOLDER";
+    return "no savegame found in " + places;
+}
 
 // The edits as bytes, from a file or '-' (standard input). Read in pieces up
 // to just past the limit, so an endless input ends the read at once.
@@ -224,6 +348,35 @@ int RunDiff(const TCommand &command)
     return ExitFailure;
 }
 
+int RunFind(const TCommand &command)
+{
+    const bool given = !command.arguments.empty();
+    const savegamesearch::TSearchResult result =
+        savegamesearch::Search(given ? savegamesearch::GivenPlaces(command.arguments) : savegamesearch::UsualPlaces());
+    for (const std::string &folder : result.missing)
+        PrintError("cannot search " + folder + ": not a folder that can be read");
+
+    std::vector<const savegamesearch::TSavegame *> shown;
+    if (command.IsSet("newest")) {
+        if (const savegamesearch::TSavegame *newest = savegamesearch::Newest(result))
+            shown.push_back(newest);
+    } else {
+        for (const savegamesearch::TSavegame &savegame : result.savegames)
+            shown.push_back(&savegame);
+    }
+    if (shown.empty()) {
+        PrintError(NothingFound(result, given));
+        return ExitFailure;
+    }
+    if (command.IsSet("json"))
+        standardoutput::Write(FoundJson(shown, result.searched));
+    else if (command.IsSet("newest"))
+        standardoutput::Write(shown.front()->path + "\n");
+    else
+        standardoutput::Write(FoundText(shown));
+    return ExitSuccess;
+}
+
 } // namespace
 
 const std::vector<TVerb> &Verbs()
@@ -239,6 +392,10 @@ const std::vector<TVerb> &Verbs()
          ExitFailure},
         {"apply", "FILE.hdr EDITS.json", 2, {}, ApplyHelp().c_str(), RunApply, ExitFailure},
         {"diff", "A.hdr B.hdr", 2, {}, DiffHelp, RunDiff, ExitUsage},
+        {"find", "[FOLDER...]", AnyArgumentCount,
+         {{"newest", nullptr, "Print only the path of the newest savegame the game loads."},
+          {"json", nullptr, "Print the list as JSON."}},
+         FindHelp, RunFind, ExitFailure},
     };
     // clang-format on
     return list;

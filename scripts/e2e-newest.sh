@@ -1,0 +1,122 @@
+#!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
+# The desktop entry's action "Open the Newest Savegame", started as a
+# desktop starts it, in a synthetic home on a virtual X display: the window
+# must come up on the newest savegame of the usual places. To see which file
+# it opened, Character2's level is set to 77 and saved: exactly that file
+# must change, as mm9party makes of the same edit. With no savegame at all
+# the window comes up alone, without an error box, and quits.
+#   scripts/e2e-newest.sh MM9EDIT MM9PARTY DESKTOP_ENTRY
+set -euo pipefail
+editor=$1
+party=$2
+entry=$3
+
+work=$(mktemp -d)
+xvfb_pid=
+editor_pid=
+cleanup() {
+  if [[ -n $editor_pid ]]; then kill "$editor_pid" 2>/dev/null || true; fi
+  if [[ -n $xvfb_pid ]]; then kill "$xvfb_pid" 2>/dev/null || true; fi
+  rm -rf "$work"
+}
+trap cleanup EXIT
+
+patience=${E2E_PATIENCE:-60}
+on_timeout() {
+  echo "FAIL: waited ${patience} s for $1" >&2
+  [[ -s $work/editor.log ]] && cat "$work/editor.log" >&2
+  exit 1
+}
+# shellcheck source=scripts/virtual-display.sh
+source "$(dirname "$0")/virtual-display.sh"
+start_virtual_display "$work"
+
+# The action's command line, as the entry gives it, with the editor under
+# test in place of the installed one and no field codes (it takes no file).
+command_line=$(sed -n '/^\[Desktop Action newest\]/,/^\[/s/^Exec=//p' "$entry")
+[[ -n $command_line ]] || { echo "FAIL: $entry has no action 'newest' with an Exec line" >&2; exit 1; }
+read -ra action <<<"${command_line//%[fFuU]/}"
+[[ ${action[0]} == mm9edit ]] || { echo "FAIL: the action starts '${action[0]}', not mm9edit" >&2; exit 1; }
+action[0]=$editor
+
+# A home with saves of three kinds of install; the newest lies in a Proton
+# prefix, and an image's header newer still is no savegame.
+home=$work/home
+wine_saves="$home/.wine/drive_c/GOG Games/Might and Magic 9/Saves"
+proton_saves="$home/.local/share/Steam/steamapps/compatdata/1/pfx/drive_c/Program Files (x86)/Might and Magic 9/Saves"
+lutris_saves="$home/Games/might-and-magic-9/drive_c/GOG Games/Might and Magic 9/Saves"
+mkdir -p "$wine_saves" "$proton_saves" "$lutris_saves"
+"$party" sample "$wine_saves/save001.hdr" --seed 3 >/dev/null
+"$party" sample "$proton_saves/save002.hdr" --seed 5 >/dev/null
+"$party" sample "$lutris_saves/save003.hdr" --seed 7 >/dev/null
+head -c 200000 /dev/zero >"$home/.wine/drive_c/sky.hdr"
+touch -d '3 days ago' "$wine_saves/save001.hdr"
+touch -d '2 days ago' "$lutris_saves/save003.hdr"
+touch -d '1 day ago' "$proton_saves/save002.hdr"
+for file in "$wine_saves/save001.hdr" "$proton_saves/save002.hdr" "$lutris_saves/save003.hdr"; do
+  cp -p "$file" "$file.before"
+done
+newest="$proton_saves/save002.hdr"
+cp "$newest" "$work/expected.hdr"
+echo '{"characters":[{"index":1,"Level":77}]}' >"$work/edit.json"
+"$party" apply "$work/expected.hdr" "$work/edit.json" >/dev/null
+
+shown() { xdotool search --onlyvisible --pid "$editor_pid" 2>/dev/null | wc -l; }
+only_the_window() { [[ $(shown) -eq 1 ]]; }
+more_than_the_window() { [[ $(shown) -gt 1 ]]; }
+editor_ended() { ! kill -0 "$editor_pid" 2>/dev/null; }
+click_at() { xdotool mousemove --sync $((X + $1)) $((Y + $2)) click 1; }
+menu() { # menu TITLE_X ITEM_NUMBER: choose an item, once its menu is up
+  wait_until "the window alone, before a menu" only_the_window
+  xdotool mousemove --sync $((X + $1)) $((Y + menubar / 2)) click 1
+  wait_until "the menu to open" more_than_the_window
+  for _ in $(seq "$2"); do xdotool key Down; done
+  xdotool key Return
+}
+file_menu=20
+changes_menu=70
+
+start_action() { # start_action HOME: the action as the desktop starts it, in that home
+  HOME=$1 "${action[@]}" >"$work/editor.log" 2>&1 &
+  editor_pid=$!
+  window=$(timeout "$patience" xdotool search --sync --onlyvisible --name "Savegame Editor v[0-9.]*$" | head -1) || true
+  [[ -n $window ]] || on_timeout "the editor's window"
+  eval "$(xdotool getwindowgeometry --shell "$window")" # X Y WIDTH HEIGHT
+  menubar=$((HEIGHT - 569))                            # the client area below the menu bar is 721 x 569
+  # The open runs before the editor takes the next event; an error box
+  # would stay up.
+  wait_until "the window alone after start (an error box?)" only_the_window
+}
+quit_editor() {
+  menu $file_menu 3 # File > Quit
+  wait_until "the editor to quit" editor_ended
+  local status=0
+  wait "$editor_pid" || status=$?
+  editor_pid=
+  ((status == 0)) || { echo "FAIL: the editor exited with $status" >&2; cat "$work/editor.log" >&2; exit 1; }
+}
+
+start_action "$home"
+click_at 118 $((menubar + 10))                        # the tab "Character2"
+click_at $((8 + 96 + 20)) $((menubar + 32 + 40 + 10)) # Edit_Level
+xdotool key ctrl+a
+xdotool type --delay 20 "77"
+menu $changes_menu 1 # Changes > Update :)
+menu $file_menu 2    # File > Save
+wait_until "the window alone after Save (an error box?)" only_the_window
+quit_editor
+
+if ! cmp -s "$newest" "$work/expected.hdr"; then
+  echo "FAIL: the newest savegame ($newest) is not the one the window opened and saved" >&2
+  exit 1
+fi
+for file in "$wine_saves/save001.hdr" "$lutris_saves/save003.hdr"; do
+  cmp -s "$file" "$file.before" || { echo "FAIL: $file, not the newest, was changed" >&2; exit 1; }
+done
+echo "PASS: the action opened the newest savegame, $newest"
+
+mkdir "$work/empty-home"
+start_action "$work/empty-home"
+quit_editor
+echo "PASS: with no savegame the action opened the window alone"

@@ -1,0 +1,393 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The savegame search on synthetic homes built in a temporary folder: fake
+// prefixes, Steam libraries, launchers' settings, a Flatpak tree, files that
+// are not savegames, links and a folder nobody may read; on Windows a fake
+// drive with Program Files and its VirtualStore copy.
+
+#include "launcherconfig.h"
+#include "savefixture.h"
+#include "savegamesearch.h"
+#include "searchsystem.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <algorithm>
+#include <memory>
+#include <random>
+
+#ifndef Q_OS_WIN
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
+
+using savegamesearch::TSavegame;
+
+namespace {
+
+const bool OnWindows = searchsystem::Separator == '\\';
+
+// A file that ends in .hdr and is no savegame: a Radiance image's header and
+// its run-length pixels.
+Bytes imageBytes()
+{
+    const std::string header = "#?RADIANCE\nFORMAT=32-bit_rle_rgbe\n\n-Y 256 +X 256\n";
+    Bytes bytes(header.begin(), header.end());
+    std::mt19937 random(7);
+    bytes.resize(256 * 1024);
+    std::generate(bytes.begin() + qsizetype(header.size()), bytes.end(), [&] { return std::uint8_t(random()); });
+    return bytes;
+}
+
+Bytes saveBytes(const QString &path) { return savegame::MakeSampleSave(std::uint32_t(qHash(path) % 1000)); }
+
+// Builds one row's home under root. Each step is "KIND:..." with paths
+// relative to root and written with '/':
+//   save:AGE:PATH      a savegame last written AGE minutes ago
+//   image:PATH short:PATH zeros:PATH garbled:PATH   *.hdr files that are none
+//   file:PATH=TEXT     a launcher's setting; @ROOT@ is root as the file
+//                      would write it (backslashes escaped in .vdf and .json)
+//   link:PATH=TARGET   a symbolic link
+//   locked:PATH        a folder without any permission
+class THome {
+public:
+    explicit THome(const QString &root) : root_(root) {}
+    ~THome()
+    {
+        for (const QString &folder : locked_)
+            QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    }
+
+    void Build(const QStringList &steps)
+    {
+        for (const QString &step : steps) {
+            const QString kind = step.section(':', 0, 0);
+            const QString rest = step.section(':', 1);
+            if (kind == "save") {
+                const QString path = At(rest.section(':', 1));
+                Put(path, saveBytes(path));
+                const QDateTime written = QDateTime::currentDateTimeUtc().addSecs(-60 * rest.section(':', 0, 0).toInt());
+                QFile file(path);
+                QVERIFY(file.open(QIODevice::ReadWrite));
+                QVERIFY(file.setFileTime(written, QFileDevice::FileModificationTime));
+            } else if (kind == "image") {
+                Put(At(rest), imageBytes());
+            } else if (kind == "short") {
+                Bytes bytes = saveBytes(rest);
+                bytes.resize(std::size_t(savegame::PartyOffset + 3 * 580));
+                Put(At(rest), bytes);
+            } else if (kind == "zeros") {
+                Put(At(rest), Bytes(std::size_t(savegame::PartyOffset + 4 * 580), 0));
+            } else if (kind == "garbled") {
+                Bytes bytes = saveBytes(rest);
+                bytes[std::size_t(savegame::PartyOffset)] = 0x07; // a bell in the first name
+                Put(At(rest), bytes);
+            } else if (kind == "file") {
+                Text(At(rest.section('=', 0, 0)), rest.section('=', 1));
+            } else if (kind == "link") {
+                Link(At(rest.section('=', 0, 0)), rest.section('=', 1));
+            } else if (kind == "locked") {
+                QVERIFY(QDir().mkpath(At(rest)));
+                QVERIFY(QFile::setPermissions(At(rest), {}));
+                locked_ << At(rest);
+            } else {
+                QFAIL(qPrintable("unknown step " + step));
+            }
+        }
+    }
+
+    // The system's name of a path relative to root.
+    std::string Native(const QString &relative) const { return QDir::toNativeSeparators(At(relative)).toStdString(); }
+
+private:
+    QString At(const QString &relative) const { return root_ + '/' + relative; }
+
+    static void Put(const QString &path, const Bytes &bytes)
+    {
+        QVERIFY(QDir().mkpath(QFileInfo(path).path()));
+        writeBytes(QDir::toNativeSeparators(path).toStdString(), bytes);
+    }
+
+    void Text(const QString &path, QString text) const
+    {
+        text.replace("\\n", "\n");
+        QString root = QDir::toNativeSeparators(root_);
+        if (path.endsWith(".vdf") || path.endsWith(".json"))
+            root.replace("\\", "\\\\");
+        text.replace("@ROOT@", root);
+        const QByteArray bytes = text.toUtf8();
+        Put(path, Bytes(bytes.begin(), bytes.end()));
+    }
+
+    static void Link(const QString &path, const QString &target)
+    {
+        QVERIFY(QDir().mkpath(QFileInfo(path).path()));
+        QVERIFY(QFile::link(target, path));
+    }
+
+    QString root_;
+    QStringList locked_;
+};
+
+} // namespace
+
+class TestSavegameSearch : public QObject {
+    Q_OBJECT
+private slots:
+    void init();
+    void findsWhatTheGameWrote_data();
+    void findsWhatTheGameWrote();
+    void usualPlacesComeFromTheSystem();
+    void launcherSettingsNameTheirFolders_data();
+    void launcherSettingsNameTheirFolders();
+
+private:
+    std::unique_ptr<QTemporaryDir> dir_;
+};
+
+void TestSavegameSearch::init()
+{
+    dir_ = std::make_unique<QTemporaryDir>();
+    QVERIFY(dir_->isValid());
+}
+
+void TestSavegameSearch::findsWhatTheGameWrote_data()
+{
+    QTest::addColumn<QStringList>("home");
+    QTest::addColumn<QStringList>("found"); // newest first; "(shadowed)" or "(the game's)" after a pair
+    QTest::addColumn<QString>("newest");
+
+    const QString gog = "drive_c/GOG Games/Might and Magic 9/Saves/";
+    if (OnWindows) {
+        const QString programFiles = "C/Program Files (x86)/3DO/Might and Magic IX/Saves/";
+        const QString virtualStore = "C/Users/player/AppData/Local/VirtualStore/Program Files (x86)/3DO/Might and Magic IX/Saves/";
+        QTest::newRow("a game under a drive's root and one in Program Files, newest first")
+            << QStringList{"save:50:C/GOG Games/Might and Magic 9/Saves/a.hdr", "save:5:" + programFiles + "b.hdr"}
+            << QStringList{programFiles + "b.hdr", "C/GOG Games/Might and Magic 9/Saves/a.hdr"}
+            << programFiles + "b.hdr";
+        QTest::newRow("Program Files shadowed by its VirtualStore copy, which the game loads")
+            << QStringList{"save:30:" + programFiles + "save1.hdr", "save:20:" + virtualStore + "save1.hdr",
+                           "save:60:" + programFiles + "save2.hdr"}
+            << QStringList{virtualStore + "save1.hdr (the game's)", programFiles + "save1.hdr (shadowed)",
+                           programFiles + "save2.hdr"}
+            << virtualStore + "save1.hdr";
+        QTest::newRow("a shadowed file newer than its copy is still never the newest")
+            << QStringList{"save:1:" + programFiles + "SAVE1.HDR", "save:90:" + virtualStore + "save1.hdr"}
+            << QStringList{programFiles + "SAVE1.HDR (shadowed)", virtualStore + "save1.hdr (the game's)"}
+            << virtualStore + "save1.hdr";
+        QTest::newRow("a Steam library on another disk, named in libraryfolders.vdf")
+            << QStringList{"file:C/Program Files (x86)/Steam/steamapps/libraryfolders.vdf="
+                           "\"libraryfolders\" { \"1\" { \"path\" \"@ROOT@\\\\D\\\\SteamLibrary\" } }",
+                           "save:1:D/SteamLibrary/steamapps/common/Might and Magic 9/Saves/a.hdr"}
+            << QStringList{"D/SteamLibrary/steamapps/common/Might and Magic 9/Saves/a.hdr"}
+            << "D/SteamLibrary/steamapps/common/Might and Magic 9/Saves/a.hdr";
+        QTest::newRow("the drive's Windows and ProgramData folders are passed over")
+            << QStringList{"save:1:C/Windows/Temp/a.hdr", "save:2:C/ProgramData/Game/b.hdr", "save:3:C/Games/c.hdr"}
+            << QStringList{"C/Games/c.hdr"} << "C/Games/c.hdr";
+        QTest::newRow("below a drive's root only as deep as a store's folder of games")
+            << QStringList{"save:1:C/Games/GOG/Might and Magic 9/Saves/5/a.hdr", "save:2:C/1/2/3/4/5/6/b.hdr"}
+            << QStringList{"C/Games/GOG/Might and Magic 9/Saves/5/a.hdr"}
+            << "C/Games/GOG/Might and Magic 9/Saves/5/a.hdr";
+        QTest::newRow("an image's header, a cut-short save and unnamed parties are not savegames")
+            << QStringList{"image:C/Games/sky.hdr", "short:C/Games/short.hdr", "zeros:C/Games/zeros.hdr",
+                           "garbled:C/Games/garbled.hdr"}
+            << QStringList{} << "";
+        return;
+    }
+
+    QTest::newRow("Wine's default prefix")
+        << QStringList{"save:1:home/.wine/" + gog + "save000.hdr"} << QStringList{"home/.wine/" + gog + "save000.hdr"}
+        << "home/.wine/" + gog + "save000.hdr";
+    QTest::newRow("newest first over Wine, Proton, Flatpak Steam and Bottles")
+        << QStringList{"save:40:home/.wine/" + gog + "a.hdr",
+                       "save:10:home/.local/share/Steam/steamapps/compatdata/123/pfx/" + gog + "b.hdr",
+                       "save:30:home/.var/app/com.valvesoftware.Steam/.local/share/Steam/steamapps/common/MM9/Saves/c.hdr",
+                       "save:20:home/.local/share/bottles/bottles/Games/" + gog + "d.hdr"}
+        << QStringList{"home/.local/share/Steam/steamapps/compatdata/123/pfx/" + gog + "b.hdr",
+                       "home/.local/share/bottles/bottles/Games/" + gog + "d.hdr",
+                       "home/.var/app/com.valvesoftware.Steam/.local/share/Steam/steamapps/common/MM9/Saves/c.hdr",
+                       "home/.wine/" + gog + "a.hdr"}
+        << "home/.local/share/Steam/steamapps/compatdata/123/pfx/" + gog + "b.hdr";
+    QTest::newRow("~/.steam/steam is the same library as ~/.local/share/Steam: listed once")
+        << QStringList{"link:home/.steam/steam=../.local/share/Steam",
+                       "save:1:home/.local/share/Steam/steamapps/common/MM9/Saves/a.hdr"}
+        << QStringList{"home/.local/share/Steam/steamapps/common/MM9/Saves/a.hdr"}
+        << "home/.local/share/Steam/steamapps/common/MM9/Saves/a.hdr";
+    QTest::newRow("an SD card's Steam library, named in libraryfolders.vdf")
+        << QStringList{"file:home/.local/share/Steam/steamapps/libraryfolders.vdf="
+                       "\"libraryfolders\"\\n{\\n\t\"0\"\\n\t{\\n\t\t\"path\"\t\t\"@ROOT@/media/sd\"\\n\t}\\n}",
+                       "save:1:media/sd/steamapps/compatdata/9/pfx/" + gog + "a.hdr"}
+        << QStringList{"media/sd/steamapps/compatdata/9/pfx/" + gog + "a.hdr"}
+        << "media/sd/steamapps/compatdata/9/pfx/" + gog + "a.hdr";
+    QTest::newRow("Lutris's prefix named in its game's settings, and its ~/Games")
+        << QStringList{"file:home/.config/lutris/games/mm9-1.yml=game:\\n  exe: mm9.exe\\n  prefix: '@ROOT@/lutris/mm9'\\n",
+                       "save:2:lutris/mm9/" + gog + "a.hdr", "save:1:home/Games/might-and-magic-9/" + gog + "b.hdr"}
+        << QStringList{"home/Games/might-and-magic-9/" + gog + "b.hdr", "lutris/mm9/" + gog + "a.hdr"}
+        << "home/Games/might-and-magic-9/" + gog + "b.hdr";
+    QTest::newRow("Heroic's prefix and installed game, from its Flatpak settings")
+        << QStringList{"file:home/.var/app/com.heroicgameslauncher.hgl/config/heroic/GamesConfig/1207658.json="
+                       "{\"1207658\": {\"winePrefix\": \"@ROOT@/heroic/prefix\", \"wineVersion\": {}}}",
+                       "file:home/.var/app/com.heroicgameslauncher.hgl/config/heroic/gog_store/installed.json="
+                       "{\"installed\": [{\"install_path\": \"~/GOG/Might and Magic 9\"}]}",
+                       "save:2:heroic/prefix/drive_c/users/steamuser/a.hdr",
+                       "save:1:home/GOG/Might and Magic 9/Saves/b.hdr"}
+        << QStringList{"home/GOG/Might and Magic 9/Saves/b.hdr", "heroic/prefix/drive_c/users/steamuser/a.hdr"}
+        << "home/GOG/Might and Magic 9/Saves/b.hdr";
+    QTest::newRow("$WINEPREFIX, winetricks, CrossOver and PlayOnLinux prefixes")
+        << QStringList{"save:4:elsewhere/prefix/" + gog + "a.hdr",
+                       "save:3:home/.local/share/wineprefixes/mm9/" + gog + "b.hdr",
+                       "save:2:home/.cxoffice/MM9/" + gog + "c.hdr",
+                       "save:1:home/.PlayOnLinux/wineprefix/MM9/" + gog + "d.hdr"}
+        << QStringList{"home/.PlayOnLinux/wineprefix/MM9/" + gog + "d.hdr", "home/.cxoffice/MM9/" + gog + "c.hdr",
+                       "home/.local/share/wineprefixes/mm9/" + gog + "b.hdr", "elsewhere/prefix/" + gog + "a.hdr"}
+        << "home/.PlayOnLinux/wineprefix/MM9/" + gog + "d.hdr";
+    QTest::newRow("an image's header, a cut-short save and unnamed parties are not savegames")
+        << QStringList{"image:home/.wine/drive_c/Photos/sky.hdr", "short:home/.wine/" + gog + "short.hdr",
+                       "zeros:home/.wine/" + gog + "zeros.hdr", "garbled:home/.wine/" + gog + "garbled.HDR",
+                       "save:1:home/.wine/" + gog + "real.Hdr"}
+        << QStringList{"home/.wine/" + gog + "real.Hdr"} << "home/.wine/" + gog + "real.Hdr";
+    QTest::newRow("links are not followed: a loop, the prefix's z: drive, a link to a save elsewhere")
+        << QStringList{"link:home/.wine/drive_c/loop=..", "link:home/.wine/dosdevices/z:=/",
+                       "link:home/.wine/drive_c/Outside=../../../outside", "save:2:outside/a.hdr",
+                       "link:home/.wine/drive_c/b.hdr=../../../outside/a.hdr", "save:1:home/.wine/" + gog + "c.hdr"}
+        << QStringList{"home/.wine/" + gog + "c.hdr"} << "home/.wine/" + gog + "c.hdr";
+    QTest::newRow("a prefix's windows and ProgramData folders, and what lies too deep, are passed over")
+        << QStringList{"save:1:home/.wine/drive_c/windows/temp/a.hdr", "save:2:home/.wine/drive_c/ProgramData/b.hdr",
+                       "save:3:home/.wine/drive_c/1/2/3/4/5/6/7/8/9/10/c.hdr",
+                       "save:4:home/.wine/drive_c/1/2/3/4/5/6/7/8/9/d.hdr"}
+        << QStringList{"home/.wine/drive_c/1/2/3/4/5/6/7/8/9/d.hdr"} << "home/.wine/drive_c/1/2/3/4/5/6/7/8/9/d.hdr";
+    QTest::newRow("a folder nobody may read is passed over quietly")
+        << QStringList{"locked:home/.wine/drive_c/private", "save:1:home/.wine/" + gog + "a.hdr"}
+        << QStringList{"home/.wine/" + gog + "a.hdr"} << "home/.wine/" + gog + "a.hdr";
+    QTest::newRow("an empty home") << QStringList{} << QStringList{} << "";
+}
+
+void TestSavegameSearch::findsWhatTheGameWrote()
+{
+    QFETCH(QStringList, home);
+    QFETCH(QStringList, found);
+    QFETCH(QString, newest);
+
+    const QString root = dir_->path();
+    THome built(root);
+    built.Build(home);
+    if (QTest::currentTestFailed())
+        return;
+
+    std::vector<savegamesearch::TPlace> places;
+    if (OnWindows) {
+        searchsystem::TWindowsFacts facts;
+        facts.fixedDrives = {built.Native("C") + "\\"};
+        facts.programFiles = {built.Native("C/Program Files (x86)")};
+        facts.localAppData = built.Native("C/Users/player/AppData/Local");
+        facts.steamPaths = {built.Native("C/Program Files (x86)/Steam")};
+        places = savegamesearch::WindowsPlaces(facts);
+    } else {
+        searchsystem::TLinuxFacts facts;
+        facts.home = built.Native("home");
+        facts.winePrefix = built.Native("elsewhere/prefix");
+        facts.dataHome = facts.home + "/.local/share";
+        facts.configHome = facts.home + "/.config";
+        places = savegamesearch::LinuxPlaces(facts);
+    }
+    const savegamesearch::TSearchResult result = savegamesearch::Search(places);
+
+    // Back to names relative to root, as the rows write them.
+    const QString resolvedRoot = QString::fromStdString(searchsystem::ResolvedFolder(root.toStdString()).value());
+    const auto relative = [&](const std::string &path) {
+        return QDir::fromNativeSeparators(QString::fromStdString(path)).mid(QDir::fromNativeSeparators(resolvedRoot).size() + 1);
+    };
+    QStringList listed;
+    for (const TSavegame &savegame : result.savegames)
+        listed << relative(savegame.path) + (!savegame.shadowedBy.empty() ? " (shadowed)"
+                                             : !savegame.shadows.empty()  ? " (the game's)"
+                                                                          : "");
+    QCOMPARE(listed, found);
+    const TSavegame *picked = savegamesearch::Newest(result);
+    QCOMPARE(picked ? relative(picked->path) : QString(), newest);
+    if (picked)
+        QVERIFY(savegamesearch::LooksLikeParty(picked->party));
+}
+
+// The places follow the environment (and on Windows the system's drives
+// and registry): pointed at a temporary folder, they lie in it.
+void TestSavegameSearch::usualPlacesComeFromTheSystem()
+{
+    const QString root = QDir::toNativeSeparators(dir_->path());
+    const auto has = [](const std::vector<savegamesearch::TPlace> &places, const QString &path) {
+        return std::find_if(places.begin(), places.end(), [&](const savegamesearch::TPlace &place) {
+                   return QString::fromStdString(place.path) == path;
+               }) != places.end();
+    };
+    if (OnWindows) {
+        qputenv("LOCALAPPDATA", (root + "\\Local").toUtf8());
+        qputenv("ProgramFiles(x86)", (root + "\\Program Files (x86)").toUtf8());
+        const std::vector<savegamesearch::TPlace> places = savegamesearch::UsualPlaces();
+        const auto programFiles = std::find_if(places.begin(), places.end(), [&](const savegamesearch::TPlace &place) {
+            return QString::fromStdString(place.path) == root + "\\Program Files (x86)";
+        });
+        QVERIFY(programFiles != places.end());
+        QCOMPARE(programFiles->virtualStoreName, std::string("Program Files (x86)"));
+        QVERIFY(has(places, root + "\\Local\\VirtualStore"));
+        return;
+    }
+    qputenv("HOME", (root + "/home").toUtf8());
+    qputenv("WINEPREFIX", (root + "/prefix").toUtf8());
+    qputenv("XDG_DATA_HOME", (root + "/data").toUtf8());
+    qunsetenv("XDG_CONFIG_HOME");
+    QVERIFY(QDir().mkpath(root + "/data/wineprefixes/mm9"));
+    const std::vector<savegamesearch::TPlace> places = savegamesearch::UsualPlaces();
+    QVERIFY(has(places, root + "/prefix"));
+    QVERIFY(has(places, root + "/home/.wine"));
+    QVERIFY(has(places, root + "/data/wineprefixes/mm9"));
+    QVERIFY(has(places, root + "/home/Games"));
+}
+
+void TestSavegameSearch::launcherSettingsNameTheirFolders_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QByteArray>("text");
+    QTest::addColumn<QStringList>("folders");
+
+    QTest::newRow("Steam on Linux, two libraries")
+        << "vdf"
+        << QByteArray("\"libraryfolders\"\n{\n\t\"0\"\n\t{\n\t\t\"path\"\t\t\"/home/deck/.local/share/Steam\"\n"
+                      "\t\t\"apps\"\n\t\t{\n\t\t\t\"228980\"\t\t\"1\"\n\t\t}\n\t}\n\t\"1\"\n\t{\n"
+                      "\t\t\"path\"\t\t\"/run/media/mmcblk0p1\"\n\t\t\"label\"\t\t\"\"\n\t}\n}\n")
+        << QStringList{"/home/deck/.local/share/Steam", "/run/media/mmcblk0p1"};
+    QTest::newRow("Steam on Windows, backslashes escaped")
+        << "vdf" << QByteArray("\"libraryfolders\" { \"1\" { \"path\" \"D:\\\\SteamLibrary\" } }")
+        << QStringList{"D:\\SteamLibrary"};
+    QTest::newRow("Lutris, quoted and plain, a null prefix left out")
+        << "yml" << QByteArray("game:\n  exe: /x/mm9.exe\n  prefix: \"/home/p/Games/mm9\"\nsystem: {}\n"
+                               "wine:\n  prefix: ~/Games/other\n  other: prefix: no\n  prefix: null\n")
+        << QStringList{"/home/p/Games/mm9", "~/Games/other"};
+    QTest::newRow("Heroic, escapes and other keys")
+        << "json"
+        << QByteArray("{\"settings\": {\"defaultInstallPath\": \"/home/p/Games/Heroic\", \"winePrefix\": "
+                      "\"/home/p/Pr\\u00e9fixes/d\\\"q\"}, \"install_path\": \"\", \"title\": \"winePrefix\"}")
+        << QStringList{"/home/p/Games/Heroic", QString::fromUtf8("/home/p/Pr\xc3\xa9"
+                                                                 "fixes/d\"q")};
+    QTest::newRow("a settings file cut short") << "json" << QByteArray("{\"winePrefix\": \"/home/p/Ga") << QStringList{};
+}
+
+void TestSavegameSearch::launcherSettingsNameTheirFolders()
+{
+    QFETCH(QString, kind);
+    QFETCH(QByteArray, text);
+    QFETCH(QStringList, folders);
+    const std::string_view settings(text.data(), std::size_t(text.size()));
+    const std::vector<std::string> found = kind == "vdf"   ? launcherconfig::SteamLibraryPaths(settings)
+                                           : kind == "yml" ? launcherconfig::LutrisPrefixes(settings)
+                                                           : launcherconfig::HeroicPaths(settings);
+    QStringList listed;
+    for (const std::string &folder : found)
+        listed << QString::fromStdString(folder);
+    QCOMPARE(listed, folders);
+}
+
+QTEST_GUILESS_MAIN(TestSavegameSearch)
+#include "tst_savegamesearch.moc"
