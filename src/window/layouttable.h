@@ -5,8 +5,6 @@
 // row by row, and its focusable controls take the keyboard focus in the
 // table's order. Adding or moving a control is one row.
 
-#include "main.h"
-
 #include <QStringList>
 
 #include <span>
@@ -26,6 +24,20 @@ enum class TKind {
     HiddenRankList, // the rank names for the form binding, never shown
     CheckBox,       // no caption, starts clear
 };
+
+// The window the table describes, and the kinds of component it holds; the
+// table names their members but needs nothing else of them.
+class QAction;
+class QCheckBox;
+class QComboBox;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QMenu;
+class QMenuBar;
+class TForm1;
+class TOpenDialog;
+class TTabControl;
 
 // Where a row's component is kept in the window.
 template <class T> using TMemberOf = T *TForm1::*;
