@@ -6,6 +6,7 @@
 // laid out byte by byte from that table, not by the walk they check, so a
 // walk that visits two fields in the wrong order cannot agree with them.
 
+#include "handlayout.h"
 #include "memorystream.h"
 #include "savegame.h"
 
@@ -93,14 +94,18 @@ struct TLayout {
     int m; // marker words equal to 1, among the 16
 };
 
-// The anchors of format.md's counters section (F10, F14 and F16 are the
-// lists between them; F26 the block's end).
+// A block's absolute places: its start, and the anchors of format.md's
+// counters section (F10, F14 and F16 are the lists between them; F26 the
+// block's end), counted by handlayout.h.
 struct TBlockPlace {
     std::int64_t start, x, y, z, end;
 
     TBlockPlace(std::int64_t blockStart, const TLayout &layout)
-        : start(blockStart), x(start + 125 + 28 * std::int64_t(layout.a)), y(x + 50 + 30 * std::int64_t(layout.b)),
-          z(y + 64 + 30 * std::int64_t(layout.m)), end(z + 341)
+        : TBlockPlace(blockStart, TAnchors(layout.a, layout.b, layout.m))
+    {
+    }
+    TBlockPlace(std::int64_t blockStart, const TAnchors &anchors)
+        : start(blockStart), x(start + anchors.x), y(start + anchors.y), z(start + anchors.z), end(start + anchors.length)
     {
     }
     std::int64_t at(const TReferenceField &field) const
