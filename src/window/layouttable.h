@@ -11,6 +11,9 @@
 // it; the kind of control is the field's own (characterfields.h).
 
 #include "characterfields.h"
+// The window the table describes and the classes of its components: the
+// table names their members but needs nothing else of them.
+#include "componentclasses.h"
 
 #include <QStringList>
 
@@ -32,20 +35,6 @@ enum class TKind {
     HiddenRankList, // the rank names for the form binding, never shown
     CheckBox,       // no caption, starts clear
 };
-
-// The window the table describes, and the kinds of component it holds; the
-// table names their members but needs nothing else of them.
-class QAction;
-class QCheckBox;
-class QComboBox;
-class QGroupBox;
-class QLabel;
-class QLineEdit;
-class QMenu;
-class QMenuBar;
-class TForm1;
-class TOpenDialog;
-class TTabControl;
 
 // Where a row's component is kept in the window.
 template <class T> using TMemberOf = T *TForm1::*;
