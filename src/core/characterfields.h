@@ -42,11 +42,23 @@ struct TElementNames {
     std::string_view aspect;
 };
 
+// The control that shows a field's elements in the window, one each, and
+// takes what a player enters there.
+enum class TControlKind {
+    None,      // not shown: a layout counter
+    NameBox,   // a text box filled from the name's bytes; never stored
+    NumberBox, // a text box taking a whole number from 0 to the maximum
+    ClassBox,  // a box of class names; the field holds the name's index
+    RankBox,   // a box of rank names; the field holds the name's index
+    FlagBox,   // a check box: 255 when ticked, 0 when clear
+};
+
 struct TCharacterField {
     std::string_view key; // as mm9party's JSON names it
     TFieldUse use;
     std::uint32_t maximum; // the largest value a player may store; 0 unless editable
-    std::size_t count;     // elements; 1 for a single number
+    TControlKind control;
+    std::size_t count; // elements; 1 for a single number
     bool isArray;
     TElementNames names;
     std::uint32_t (*get)(const TCharacter &, std::size_t element);
@@ -60,15 +72,15 @@ struct TCharacterField {
 // member's type.
 template <auto Member>
 constexpr TCharacterField DescribeField(std::string_view key, TFieldUse use, std::uint32_t maximum,
-                                        TElementNames names)
+                                        TControlKind control, TElementNames names)
 {
     using T = std::remove_cvref_t<decltype(std::declval<TCharacter &>().*Member)>;
     if constexpr (std::is_same_v<T, std::uint32_t>) {
-        return {key, use, maximum, 1, false, names,
+        return {key, use, maximum, control, 1, false, names,
                 [](const TCharacter &c, std::size_t) { return c.*Member; },
                 [](TCharacter &c, std::size_t, std::uint32_t value) { c.*Member = value; }};
     } else {
-        return {key, use, maximum, std::tuple_size_v<T>, true, names,
+        return {key, use, maximum, control, std::tuple_size_v<T>, true, names,
                 [](const TCharacter &c, std::size_t i) -> std::uint32_t { return (c.*Member)[i]; },
                 [](TCharacter &c, std::size_t i, std::uint32_t value) {
                     (c.*Member)[i] = static_cast<typename T::value_type>(value);
@@ -76,40 +88,42 @@ constexpr TCharacterField DescribeField(std::string_view key, TFieldUse use, std
     }
 }
 
+// The name: shown in a name box, never changed.
 template <auto Member>
 constexpr TCharacterField ShownField(std::string_view key, TElementNames names)
 {
-    return DescribeField<Member>(key, TFieldUse::Shown, 0, names);
+    return DescribeField<Member>(key, TFieldUse::Shown, 0, TControlKind::NameBox, names);
 }
 
+// A field a player may change, up to its maximum, in a control of that kind.
 template <auto Member>
-constexpr TCharacterField EditableField(std::string_view key, std::uint32_t maximum, TElementNames names)
+constexpr TCharacterField EditableField(std::string_view key, std::uint32_t maximum, TControlKind control,
+                                        TElementNames names)
 {
-    return DescribeField<Member>(key, TFieldUse::Editable, maximum, names);
+    return DescribeField<Member>(key, TFieldUse::Editable, maximum, control, names);
 }
 
 template <auto Member>
 constexpr TCharacterField CounterField(std::string_view key, TElementNames names)
 {
-    return DescribeField<Member>(key, TFieldUse::LayoutCounter, 0, names);
+    return DescribeField<Member>(key, TFieldUse::LayoutCounter, 0, TControlKind::None, names);
 }
 
 // In the order a person reads them, as the window and mm9party list them.
 inline constexpr std::array CharacterFields = {
     ShownField<&TCharacter::Name>("Name", {"Name"}),
-    EditableField<&TCharacter::Level>("Level", MaxNumber, {"Level"}),
-    EditableField<&TCharacter::Experience>("Experience", MaxNumber, {"Experience"}),
-    EditableField<&TCharacter::HitPoints>("HitPoints", MaxNumber, {"Hit Points"}),
-    EditableField<&TCharacter::ClassIndex>("ClassIndex", MaxClassIndex, {"Class"}),
-    EditableField<&TCharacter::SkillPoints>("SkillPoints", MaxNumber, {"Skill Points"}),
-    EditableField<&TCharacter::Stats>("Stats", MaxNumber, {StatNames}),
-    EditableField<&TCharacter::PotionFlags>("PotionFlags", MaxPotionFlag,
-                                            {StatNames, "potion flag"}),
-    EditableField<&TCharacter::Resistances>("Resistances", MaxNumber,
+    EditableField<&TCharacter::Level>("Level", MaxNumber, TControlKind::NumberBox, {"Level"}),
+    EditableField<&TCharacter::Experience>("Experience", MaxNumber, TControlKind::NumberBox, {"Experience"}),
+    EditableField<&TCharacter::HitPoints>("HitPoints", MaxNumber, TControlKind::NumberBox, {"Hit Points"}),
+    EditableField<&TCharacter::ClassIndex>("ClassIndex", MaxClassIndex, TControlKind::ClassBox, {"Class"}),
+    EditableField<&TCharacter::SkillPoints>("SkillPoints", MaxNumber, TControlKind::NumberBox, {"Skill Points"}),
+    EditableField<&TCharacter::Stats>("Stats", MaxNumber, TControlKind::NumberBox, {StatNames}),
+    EditableField<&TCharacter::PotionFlags>("PotionFlags", MaxPotionFlag, TControlKind::FlagBox, {StatNames, "potion flag"}),
+    EditableField<&TCharacter::Resistances>("Resistances", MaxNumber, TControlKind::NumberBox,
                                             {ResistanceNames, "resistance"}),
-    EditableField<&TCharacter::SkillLevels>("SkillLevels", MaxNumber,
+    EditableField<&TCharacter::SkillLevels>("SkillLevels", MaxNumber, TControlKind::NumberBox,
                                             {SkillNames, "skill level"}),
-    EditableField<&TCharacter::SkillRanks>("SkillRanks", MaxRank, {SkillNames, "rank"}),
+    EditableField<&TCharacter::SkillRanks>("SkillRanks", MaxRank, TControlKind::RankBox, {SkillNames, "rank"}),
     CounterField<&TCharacter::SkillListCount>(
         "SkillListCount", {"count of 30-byte entries", "(B)"}),
     CounterField<&TCharacter::SlotMarkers>("SlotMarkers", {"slot markers", "(M)"}),
@@ -125,7 +139,33 @@ consteval std::size_t FieldIndex(std::string_view key)
     throw "no character field has this key";
 }
 
-// Per-element names come one for each element, and no two fields share a key.
+// What a control of that kind stores at most, where a player edits the
+// field: a number box takes what a signed 32-bit number holds and refuses
+// negatives, a check box stores 255.
+consteval bool ControlStoresUpTo(TControlKind control, std::uint32_t maximum)
+{
+    switch (control) {
+    case TControlKind::NumberBox: return maximum == MaxNumber;
+    case TControlKind::ClassBox: return maximum == MaxClassIndex;
+    case TControlKind::RankBox: return maximum == MaxRank;
+    case TControlKind::FlagBox: return maximum == MaxPotionFlag;
+    default: return false;
+    }
+}
+
+// The control suits the field's use, and stores what mm9party would accept.
+consteval bool ControlFitsField(const TCharacterField &field)
+{
+    switch (field.use) {
+    case TFieldUse::Shown: return field.control == TControlKind::NameBox;
+    case TFieldUse::LayoutCounter: return field.control == TControlKind::None;
+    case TFieldUse::Editable: return ControlStoresUpTo(field.control, field.maximum);
+    }
+    return false;
+}
+
+// Per-element names come one for each element, no two fields share a key,
+// and each field's control fits it.
 consteval bool FieldsConsistent()
 {
     for (std::size_t f = 0; f < CharacterFields.size(); ++f) {
@@ -133,6 +173,8 @@ consteval bool FieldsConsistent()
         if (field.names.subjectCount != 0 && field.names.subjectCount != field.count)
             return false;
         if (FieldIndex(field.key) != f)
+            return false;
+        if (!ControlFitsField(field))
             return false;
     }
     return true;

@@ -8,25 +8,22 @@
 
 namespace {
 
-bool StartsWith(std::string_view text, std::string_view start) { return text.substr(0, start.size()) == start; }
-
-// A cause begins with the system's error text where the system refused;
-// more may follow it (how many bytes were written, what the rollback did).
-bool SystemSaid(std::string_view cause, TSystemErrorKind kind)
+// The system refused, with a code of that kind. A close refused after the
+// writes (NotClosed) carries the system's code too, but is a report of its
+// own after a verified save: it gets no advice.
+bool SystemSaid(const EFailure &failure, TSystemErrorKind kind)
 {
-    for (const int error : SystemErrorCodes(kind))
-        if (StartsWith(cause, SystemErrorText(error)))
-            return true;
-    return false;
+    return failure.Kind() == TFailureKind::SystemRefused && IsSystemError(failure.SystemError(), kind);
 }
 
 // A savegame under Program Files that Windows will not let us write, of a
 // game whose writes Windows redirects: the copy it loads is elsewhere.
-std::string VirtualStoreAdvice(const std::string &fileName, std::string_view cause, const TAdviceContext &context)
+std::string VirtualStoreAdvice(const EFOpenError &failure, const TAdviceContext &context)
 {
-    if (!context.writes || (cause != ReadOnlyAttributeCause && !SystemSaid(cause, TSystemErrorKind::AccessDenied)))
+    if (!context.writes || (failure.Kind() != TFailureKind::ReadOnlyAttribute &&
+                            !SystemSaid(failure, TSystemErrorKind::AccessDenied)))
         return {};
-    const std::string copy = VirtualStoreCopy(fileName);
+    const std::string copy = VirtualStoreCopy(failure.FileName());
     if (copy.empty())
         return {};
     return "Windows keeps the game's own copy of this savegame in " + copy +
@@ -35,47 +32,53 @@ std::string VirtualStoreAdvice(const std::string &fileName, std::string_view cau
 
 // Advice for a file the system or the editor would not let us have. Nothing
 // of it was read or written.
-std::string OpenAdvice(const std::string &fileName, std::string_view cause, const TAdviceContext &context)
+std::string OpenAdvice(const EFOpenError &failure, const TAdviceContext &context)
 {
-    if (std::string advice = VirtualStoreAdvice(fileName, cause, context); !advice.empty())
+    if (std::string advice = VirtualStoreAdvice(failure, context); !advice.empty())
         return advice;
     const std::string again(context.again);
     const std::string nothingWritten = context.writes ? " Nothing was written." : "";
-    if (cause == InUseCause)
+    switch (failure.Kind()) {
+    case TFailureKind::HeldElsewhere:
         return "Close the game, or the other program that has the file open, then " + again + "." +
                nothingWritten;
-    if (cause == ReadOnlyAttributeCause)
+    case TFailureKind::ReadOnlyAttribute:
         return "To save into it, clear its Read-only attribute (in Explorer: the file's Properties, or "
                "attrib -r on the file), then " +
                again + "." + nothingWritten;
-    if (cause == NoWriteBitsCause)
+    case TFailureKind::NoWriteBits:
         return "The file is marked read-only. To save into it, give it write permission (for example "
                "chmod u+w on the file), then " +
                again + "." + nothingWritten;
-    if (cause == "not a regular file" || SystemSaid(cause, TSystemErrorKind::IsFolder))
+    case TFailureKind::NotAFile:
         return "Choose the savegame file itself (a *.hdr file), not a folder or a device.";
-    if (SystemSaid(cause, TSystemErrorKind::NoSuchFile))
+    default:
+        break;
+    }
+    if (SystemSaid(failure, TSystemErrorKind::IsFolder))
+        return "Choose the savegame file itself (a *.hdr file), not a folder or a device.";
+    if (SystemSaid(failure, TSystemErrorKind::NoSuchFile))
         return "Check that the file is still where it was (it may have been moved, renamed or deleted), then " +
                again + "." + nothingWritten;
-    if (SystemSaid(cause, TSystemErrorKind::AccessDenied))
+    if (SystemSaid(failure, TSystemErrorKind::AccessDenied))
         return "Your user may not open this file" + std::string(context.writes ? " for writing" : "") +
                ": ask the file's owner, or change its permissions, then " + again + "." + nothingWritten;
-    if (SystemSaid(cause, TSystemErrorKind::ReadOnlyDisk))
+    if (SystemSaid(failure, TSystemErrorKind::ReadOnlyDisk))
         return "The disk that holds the file is mounted read-only: make it writable, then " + again + "." +
                nothingWritten;
     return {};
 }
 
 // Advice for a read or write the system refused once the file was ours.
-std::string TransferAdvice(std::string_view cause, const TAdviceContext &context)
+std::string TransferAdvice(const EFailure &failure, const TAdviceContext &context)
 {
     const std::string again(context.again);
-    if (SystemSaid(cause, TSystemErrorKind::DiskFull))
+    if (SystemSaid(failure, TSystemErrorKind::DiskFull))
         return "Free some space on the disk that holds the file, then " + again + ".";
-    if (SystemSaid(cause, TSystemErrorKind::DeviceFault))
+    if (SystemSaid(failure, TSystemErrorKind::DeviceFault))
         return "The disk or its connection reported a fault: copy your savegames to another disk before "
                "you try again.";
-    if (SystemSaid(cause, TSystemErrorKind::AccessDenied))
+    if (SystemSaid(failure, TSystemErrorKind::AccessDenied))
         return "Your user may not write this file: ask the file's owner, or change its permissions, then " +
                again + ".";
     return {};
@@ -85,23 +88,15 @@ std::string TransferAdvice(std::string_view cause, const TAdviceContext &context
 
 std::string FailureAdvice(const std::exception &failure, const TAdviceContext &context)
 {
-    const auto *withCause = dynamic_cast<const EFailure *>(&failure);
-    if (!withCause)
+    const auto *withKind = dynamic_cast<const EFailure *>(&failure);
+    if (!withKind)
         return {};
-    const std::string_view message = failure.what();
-    const std::string_view cause = withCause->Cause();
     if (const auto *open = dynamic_cast<const EFOpenError *>(&failure))
-        return OpenAdvice(open->FileName(), cause, context);
-    // After a save that was verified, closing the file is its own report.
-    if (StartsWith(message, "Cannot close file"))
-        return {};
-    const bool otherProgramGotIn = StartsWith(cause, OtherProgramGotInCause) ||
-                                   (dynamic_cast<const ESaveGameError *>(&failure) &&
-                                    message.find("changed during the save") != message.npos);
-    if (otherProgramGotIn)
+        return OpenAdvice(*open, context);
+    if (withKind->Kind() == TFailureKind::OtherProgramGotIn)
         return "Another program wrote to the file while it was being saved: close the game or the other "
                "editor, then open the file again to see what it holds.";
     if (dynamic_cast<const EReadError *>(&failure) || dynamic_cast<const EWriteError *>(&failure))
-        return TransferAdvice(cause, context);
+        return TransferAdvice(*withKind, context);
     return {};
 }

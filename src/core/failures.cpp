@@ -1,16 +1,42 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "failures.h"
 
+#include "systemerror.h"
+
 #include <utility>
 
+TFailureReason SystemRefusal(int error)
+{
+    if (error == 0)
+        return {};
+    return {TFailureKind::SystemRefused, SystemErrorText(error), error};
+}
+
+TFailureReason Because(TFailureKind kind)
+{
+    switch (kind) {
+    case TFailureKind::HeldElsewhere: return {kind, InUseCause};
+    case TFailureKind::NoWriteBits: return {kind, NoWriteBitsCause};
+    case TFailureKind::ReadOnlyAttribute: return {kind, ReadOnlyAttributeCause};
+    case TFailureKind::NotAFile: return {kind, NotAFileCause};
+    case TFailureKind::OtherProgramGotIn: return {kind, OtherProgramGotInCause};
+    default: return {kind, {}};
+    }
+}
+
 EFailure::EFailure(std::string message, std::string cause)
-    : message_(std::move(message)), cause_(std::move(cause))
+    : EFailure(std::move(message), TFailureReason{TFailureKind::Unspecified, std::move(cause)})
+{
+}
+
+EFailure::EFailure(std::string message, TFailureReason reason)
+    : message_(std::move(message)), reason_(std::move(reason))
 {
 }
 
 void EFailure::AppendToCause(const std::string &more)
 {
-    cause_ += cause_.empty() ? more : "; " + more;
+    reason_.cause += reason_.cause.empty() ? more : "; " + more;
 }
 
 std::string MessageWithCause(const std::exception &failure)
@@ -32,5 +58,10 @@ EIntOverflow::EIntOverflow(std::string cause) : EFailure("Integer overflow", std
 
 EFOpenError::EFOpenError(const std::string &fileName, std::string cause)
     : EFailure("Cannot open file " + fileName, std::move(cause)), fileName_(fileName)
+{
+}
+
+EFOpenError::EFOpenError(const std::string &fileName, TFailureReason reason)
+    : EFailure("Cannot open file " + fileName, std::move(reason)), fileName_(fileName)
 {
 }

@@ -9,19 +9,51 @@
 #include <exception>
 #include <string>
 
+// Why a failure happened, as far as that changes what a player can do about
+// it. What to advise is chosen by the kind (failureadvice.cpp), never by the
+// words of the message or the cause, so rewording a text keeps its advice.
+enum class TFailureKind {
+    Unspecified,        // the message and its cause say all there is
+    SystemRefused,      // the system refused a request; SystemError() has its code
+    HeldElsewhere,      // another program has the file open
+    NoWriteBits,        // the file has no write permission bits
+    ReadOnlyAttribute,  // Windows' read-only attribute
+    NotAFile,           // a folder, a device: anything but a regular file
+    NotASavegame,       // the file ends before the character data does
+    ChangedSinceOpened, // the file holds other fields than Open read from it
+    OtherProgramGotIn,  // another program opened or changed the file during the save
+    NotClosed,          // closing the file failed after writes; its own report
+};
+
+// A failure's kind, the text of its cause, and the system's code where the
+// system refused (errno or GetLastError(), see systemerror.h; 0 for none).
+struct TFailureReason {
+    TFailureKind kind = TFailureKind::Unspecified;
+    std::string cause;
+    int systemError = 0;
+};
+
+// The system refused with this code: its text, and SystemRefused (or
+// Unspecified for 0, a refusal without a reason).
+TFailureReason SystemRefusal(int error);
+
 class EFailure : public std::exception {
 public:
     explicit EFailure(std::string message, std::string cause = {});
+    EFailure(std::string message, TFailureReason reason);
 
     const char *what() const noexcept override { return message_.c_str(); }
-    const std::string &Cause() const noexcept { return cause_; }
+    const std::string &Cause() const noexcept { return reason_.cause; }
+    TFailureKind Kind() const noexcept { return reason_.kind; }
+    // The system's code for a SystemRefused failure (and for NotClosed).
+    int SystemError() const noexcept { return reason_.systemError; }
     // Adds to the cause what happened after the failure (the outcome of a
-    // rollback, say).
+    // rollback, say). The kind stays.
     void AppendToCause(const std::string &more);
 
 private:
     std::string message_;
-    std::string cause_;
+    TFailureReason reason_;
 };
 
 // "message: cause", or the message alone when there is no cause.
@@ -50,14 +82,19 @@ inline constexpr const char *InUseCause = "another program has the file open";
 inline constexpr const char *NoWriteBitsCause = "the file has no write permission bits";
 // Windows' read-only attribute, which keeps every user from writing.
 inline constexpr const char *ReadOnlyAttributeCause = "the file is marked read-only";
+inline constexpr const char *NotAFileCause = "not a regular file";
 // The system let another program at the file while a save held it.
 inline constexpr const char *OtherProgramGotInCause = "another program opened the file during the save";
+
+// A failure of one of those kinds, with its text above.
+TFailureReason Because(TFailureKind kind);
 
 // "Cannot open file %s": the savegame could not be opened, or could not be
 // had to ourselves. The cause says which.
 class EFOpenError : public EFailure {
 public:
     EFOpenError(const std::string &fileName, std::string cause);
+    EFOpenError(const std::string &fileName, TFailureReason reason);
     const std::string &FileName() const noexcept { return fileName_; }
 
 private:

@@ -72,8 +72,7 @@ std::int64_t TStream::Size()
 {
     const std::int64_t size = SizeNow();
     if (size < 0)
-        throw EReadError("Cannot read the length of file " + FileName(),
-                         SystemErrorText(int(-size)));
+        throw EReadError("Cannot read the length of file " + FileName(), SystemRefusal(int(-size)));
     return size;
 }
 
@@ -84,5 +83,5 @@ void TStream::Flush()
         error = SyncToDevice();
     while (Interrupted(error));
     if (error != 0)
-        throw EWriteError("Cannot flush file " + FileName() + " to disk", SystemErrorText(error));
+        throw EWriteError("Cannot flush file " + FileName() + " to disk", SystemRefusal(error));
 }

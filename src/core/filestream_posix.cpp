@@ -13,6 +13,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <utility>
+
 std::string SystemErrorText(int error) { return std::strerror(error); }
 
 bool Interrupted(int error) { return error == EINTR; }
@@ -49,13 +51,13 @@ std::int64_t ResultOrError(std::int64_t result) { return result < 0 ? -errno : r
 // Why a savegame could not be opened, where the errno alone would mislead:
 // a normal user is refused a file without write bits by open itself, and
 // that is the same cause root meets below.
-std::string OpenFailureCause(const std::string &fileName, TFileMode mode, int error)
+TFailureReason OpenFailureReason(const std::string &fileName, TFileMode mode, int error)
 {
     struct stat info {};
     if (error == EACCES && mode == TFileMode::OpenReadWrite && ::stat(fileName.c_str(), &info) == 0 &&
         MarkedReadOnly(info))
-        return NoWriteBitsCause;
-    return SystemErrorText(error);
+        return Because(TFailureKind::NoWriteBits);
+    return SystemRefusal(error);
 }
 
 } // namespace
@@ -69,26 +71,26 @@ TFileStream::TFileStream(const std::string &fileName, TFileMode mode) : fileName
         file_ = ::open(fileName.c_str(), access | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
     while (file_ < 0 && errno == EINTR);
     if (file_ < 0)
-        throw EFOpenError(fileName, OpenFailureCause(fileName, mode, errno));
+        throw EFOpenError(fileName, OpenFailureReason(fileName, mode, errno));
 
-    auto refuse = [&](const std::string &cause) {
+    auto refuse = [&](TFailureReason reason) {
         ::close(Descriptor());
-        throw EFOpenError(fileName, cause);
+        throw EFOpenError(fileName, std::move(reason));
     };
     struct stat info {};
     if (::fstat(Descriptor(), &info) != 0)
-        refuse(SystemErrorText(errno));
+        refuse(SystemRefusal(errno));
     if (!S_ISREG(info.st_mode))
-        refuse("not a regular file");
+        refuse(Because(TFailureKind::NotAFile));
     if (mode == TFileMode::OpenReadWrite && MarkedReadOnly(info))
-        refuse(NoWriteBitsCause);
+        refuse(Because(TFailureKind::NoWriteBits));
     if (::fcntl(Descriptor(), F_SETFL, 0) != 0)
-        refuse(SystemErrorText(errno));
+        refuse(SystemRefusal(errno));
     const TExclusive exclusive = AcquireExclusive(Descriptor());
     if (exclusive.result == TExclusiveResult::InUse)
-        refuse(InUseCause);
+        refuse(Because(TFailureKind::HeldElsewhere));
     if (exclusive.result == TExclusiveResult::Failed)
-        refuse(SystemErrorText(exclusive.error));
+        refuse(SystemRefusal(exclusive.error));
     keepsOthersOut_ = exclusive.result == TExclusiveResult::Lease;
 }
 
@@ -110,7 +112,8 @@ void TFileStream::Close()
 {
     const int error = CloseDescriptor();
     if (error != 0 && error != EINTR && written_)
-        throw EWriteError("Cannot close file " + fileName_, SystemErrorText(error));
+        throw EWriteError("Cannot close file " + fileName_,
+                          TFailureReason{TFailureKind::NotClosed, SystemErrorText(error), error});
 }
 
 std::int64_t TFileStream::ReadAt(void *buffer, std::int64_t count, std::int64_t offset)

@@ -61,19 +61,19 @@ HANDLE Handle(std::intptr_t file) { return reinterpret_cast<HANDLE>(file); }
 // Why CreateFileW refused, in the editor's words where the system's would
 // mislead: a share-mode clash is another program holding the file, and a
 // read-only file is refused write access for every user alike.
-std::string OpenFailureCause(const std::wstring &name, TFileMode mode, DWORD error)
+TFailureReason OpenFailureReason(const std::wstring &name, TFileMode mode, DWORD error)
 {
     if (IsSystemError(int(error), TSystemErrorKind::HeldElsewhere))
-        return InUseCause;
+        return Because(TFailureKind::HeldElsewhere);
     if (error == ERROR_ACCESS_DENIED) {
         const DWORD attributes = GetFileAttributesW(name.c_str());
         if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY))
-            return "not a regular file";
+            return Because(TFailureKind::NotAFile);
         if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY) &&
             mode == TFileMode::OpenReadWrite)
-            return ReadOnlyAttributeCause;
+            return Because(TFailureKind::ReadOnlyAttribute);
     }
-    return SystemErrorText(int(error));
+    return SystemRefusal(int(error));
 }
 
 OVERLAPPED At(std::int64_t offset)
@@ -101,7 +101,7 @@ TFileStream::TFileStream(const std::string &fileName, TFileMode mode) : fileName
     // Share mode 0: nobody else may open the file while we hold it.
     const HANDLE handle = CreateFileW(name.c_str(), access, 0, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (handle == INVALID_HANDLE_VALUE)
-        throw EFOpenError(fileName, OpenFailureCause(name, mode, GetLastError()));
+        throw EFOpenError(fileName, OpenFailureReason(name, mode, GetLastError()));
     file_ = reinterpret_cast<std::intptr_t>(handle);
     keepsOthersOut_ = true;
 
@@ -112,13 +112,13 @@ TFileStream::TFileStream(const std::string &fileName, TFileMode mode) : fileName
                             !(info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY);
     if (!isDiskFile) {
         CloseDescriptor();
-        throw EFOpenError(fileName, "not a regular file");
+        throw EFOpenError(fileName, Because(TFailureKind::NotAFile));
     }
     // Windows refuses write access to a read-only file by itself; Wine run
     // as root does not, and the attribute still means "keep this file".
     if (mode == TFileMode::OpenReadWrite && (info.dwFileAttributes & FILE_ATTRIBUTE_READONLY)) {
         CloseDescriptor();
-        throw EFOpenError(fileName, ReadOnlyAttributeCause);
+        throw EFOpenError(fileName, Because(TFailureKind::ReadOnlyAttribute));
     }
 }
 
@@ -137,7 +137,8 @@ void TFileStream::Close()
 {
     const int error = CloseDescriptor();
     if (error != 0 && written_)
-        throw EWriteError("Cannot close file " + fileName_, SystemErrorText(error));
+        throw EWriteError("Cannot close file " + fileName_,
+                          TFailureReason{TFailureKind::NotClosed, SystemErrorText(error), error});
 }
 
 std::int64_t TFileStream::ReadAt(void *buffer, std::int64_t count, std::int64_t offset)

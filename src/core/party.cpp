@@ -48,6 +48,3 @@ void RanksToFile(TCharacterTable &table, std::size_t index)
 {
     ReplaceRanks(table[index], RankNotAvailable, FileRankNotAvailable);
 }
-
-void RanksFromFile(std::size_t index) { RanksFromFile(Characters, index); }
-void RanksToFile(std::size_t index) { RanksToFile(Characters, index); }

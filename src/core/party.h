@@ -106,5 +106,3 @@ std::int32_t NameToIndex(std::string_view text);
 // Rank conversions between savegame form (-1 for "N/A") and editor form (4).
 void RanksFromFile(TCharacterTable &table, std::size_t index);
 void RanksToFile(TCharacterTable &table, std::size_t index);
-void RanksFromFile(std::size_t index); // on Characters
-void RanksToFile(std::size_t index);   // on Characters

@@ -21,14 +21,14 @@ using Buffer = std::array<std::uint8_t, MaxFieldWidth>;
                                   std::int64_t size)
 {
     throw ESaveGameError("The file " + stream.FileName() + " is not a complete savegame",
-                         "the file has " + std::to_string(size) + " bytes, but a field of " +
-                             CharacterName(k) + " ends at byte " + std::to_string(fieldEnd));
+                         {TFailureKind::NotASavegame, "the file has " + std::to_string(size) + " bytes, but a field of " +
+                                                          CharacterName(k) + " ends at byte " +
+                                                          std::to_string(fieldEnd)});
 }
 
 [[noreturn]] void ThrowReadError(const TStream &stream)
 {
-    throw EReadError("Cannot read from file " + stream.FileName(),
-                     SystemErrorText(stream.LastError()));
+    throw EReadError("Cannot read from file " + stream.FileName(), SystemRefusal(stream.LastError()));
 }
 
 // Reads a whole field at the stream's position. A read the system refuses
@@ -139,7 +139,7 @@ constexpr const char *OpenAgain = "open it again to edit what it holds now; noth
 [[noreturn]] void ThrowChangedSinceOpened(const TStream &stream, const std::string &difference)
 {
     throw ESaveGameError("The file " + stream.FileName() + " changed since it was opened",
-                         difference + "; " + OpenAgain);
+                         {TFailureKind::ChangedSinceOpened, difference + "; " + OpenAgain});
 }
 
 // Follows the save's path through the file without writing: reads the
@@ -312,7 +312,8 @@ public:
 private:
     [[noreturn]] void ThrowChanged(const std::string &what) const
     {
-        throw ESaveGameError("The file " + stream_.FileName() + " changed during the save", what);
+        throw ESaveGameError("The file " + stream_.FileName() + " changed during the save",
+                             {TFailureKind::OtherProgramGotIn, what});
     }
 
     // With a lease, the kernel tells us when another program asks to open
@@ -321,7 +322,7 @@ private:
     void CheckStillOurs()
     {
         if (!stream_.StillHeld())
-            throw EWriteError("Cannot write to file " + stream_.FileName(), OtherProgramGotInCause);
+            throw EWriteError("Cannot write to file " + stream_.FileName(), Because(TFailureKind::OtherProgramGotIn));
     }
 
     // A file cut short meanwhile must not grow a hole where its end was.
@@ -358,17 +359,18 @@ private:
         if (moved)
             *moved = took;
         if (took != length)
-            throw EWriteError("Cannot write to file " + stream_.FileName(), ShortWriteCause(took, length));
+            throw EWriteError("Cannot write to file " + stream_.FileName(), ShortWrite(took, length));
     }
 
-    std::string ShortWriteCause(std::int64_t moved, std::int64_t length) const
+    TFailureReason ShortWrite(std::int64_t moved, std::int64_t length) const
     {
         const std::string part = std::to_string(moved) + " of " + std::to_string(length) + " bytes";
         if (stream_.LastError() == 0)
-            return "the system wrote only " + part + " and gave no reason";
-        if (moved == 0)
-            return SystemErrorText(stream_.LastError());
-        return SystemErrorText(stream_.LastError()) + " after " + part;
+            return {TFailureKind::Unspecified, "the system wrote only " + part + " and gave no reason"};
+        TFailureReason refusal = SystemRefusal(stream_.LastError());
+        if (moved != 0)
+            refusal.cause += " after " + part;
+        return refusal;
     }
 
     // Reads length bytes at offset; a refused read throws, a short one

@@ -10,8 +10,6 @@
 
 #include <exception>
 
-QString ApplicationTitle() { return QCoreApplication::applicationName(); }
-
 void InitApplication()
 {
     // The title goes into the application name, not the display name: on

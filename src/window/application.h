@@ -2,10 +2,7 @@
 #pragma once
 // What the editor tells the system about itself at start-up.
 
-#include <QString>
-
-// Names the running editor outside its window and captions its error boxes.
-QString ApplicationTitle();
+#include "applicationtitle.h"
 
 // Sets the application's title, version and icon. Call once the
 // QApplication exists, before the window is made.

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "errorbox.h"
 
-#include "application.h"
+#include "applicationtitle.h"
 #include "failures.h"
 
 #include <QAbstractButton>

@@ -1,25 +1,14 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "inputhelp.h"
 
+#include "characterfields.h"
 #include "party.h"
 
 #include <QStringList>
 
-#include <string_view>
-
 namespace {
 
-using enum TKind;
-
 const TComponent *Parent(const TComponent &row) { return ComponentNamed(QLatin1String(row.parent)); }
-
-// The four skill groups sit inside "Skills"; their rows hold a rank box and
-// a level box for the same label.
-bool InSkillGroup(const TComponent &row)
-{
-    const TComponent *group = Parent(row);
-    return group && std::string_view(group->parent) == "GroupBox3";
-}
 
 QString LabelOf(const TComponent &row)
 {
@@ -34,41 +23,18 @@ QString Alternatives(QStringList items)
     return items.join(QLatin1String(", ")) + QLatin1String(" or ") + last;
 }
 
-// What the input holds, as a heading for its help.
-QString Holds(const TComponent &row)
+// What Changes > Update takes from the input, by its kind of control;
+// empty for the name box, which is never stored, and for a check box.
+QString Takes(const TInput &input)
 {
-    const QString label = LabelOf(row);
-    switch (row.kind) {
-    case RankList: return label + QLatin1String(" skill rank");
-    case CheckBox: return label + QLatin1String(" potion flag");
-    case Edit: break;
-    default: return label;
-    }
-    if (InSkillGroup(row))
-        return label + QLatin1String(" skill level");
-    const std::string_view group = Parent(row)->name;
-    if (group == "GroupBox2")
-        return label + QLatin1String(" resistance");
-    if (label == QLatin1String("XP"))
-        return QStringLiteral("XP (experience points)");
-    if (label == QLatin1String("HP"))
-        return QStringLiteral("HP (hit points)");
-    return label;
-}
-
-// What Changes > Update takes from the input; empty for the name box,
-// which is never stored.
-QString Takes(const TComponent &row)
-{
-    switch (row.kind) {
-    case Edit:
-        if (std::string_view(row.name) == "Edit_Name")
-            return {};
+    const TCharacterField &field = input.element.Field();
+    switch (field.control) {
+    case TControlKind::NumberBox:
         return QStringLiteral("a whole number from 0 to %1, in decimal (12) or hexadecimal ($10 or 0x10)")
-            .arg(MaxNumber);
-    case RankList:
+            .arg(field.maximum);
+    case TControlKind::RankBox:
         return QStringLiteral("%1, written exactly so: capitals matter").arg(Alternatives(RankItems()));
-    case ClassList:
+    case TControlKind::ClassBox:
         return QStringLiteral("%1, written exactly so: capitals matter").arg(Alternatives(ClassItems()));
     default: return {};
     }
@@ -84,33 +50,33 @@ const TComponent *ComponentNamed(const QString &name)
     return nullptr;
 }
 
-QString InputPlace(const TComponent &row)
+QString InputPlace(const TInput &input)
 {
+    const TComponent &row = ComponentOf(input);
     const TComponent *group = Parent(row);
     QString place = group ? QString::fromLatin1(group->caption) + QLatin1String(", ") + LabelOf(row) : LabelOf(row);
-    if (row.kind == RankList && InSkillGroup(row))
-        return place + QLatin1String(" rank");
-    if (row.kind == Edit && InSkillGroup(row))
-        return place + QLatin1String(" level");
-    if (row.kind == CheckBox)
-        return place + QLatin1String(" potion");
+    if (*input.which)
+        place += QLatin1Char(' ') + QLatin1String(input.which);
     return place;
 }
 
 QString InputHelp(const TComponent &row)
 {
-    if (!AccessibleNameOf(row))
+    const TInput *input = InputOf(row);
+    if (!input)
         return {};
-    if (std::string_view(row.name) == "Edit_Name")
-        return QStringLiteral("Name\nShown only: the editor does not store changes to it.");
-    if (row.kind == CheckBox)
-        return QStringLiteral("%1\nTicked or clear; Changes > Update stores it.").arg(Holds(row));
-    return QStringLiteral("%1\nTakes %2.\nChanges > Update stores it.").arg(Holds(row), Takes(row));
+    const QString holds = QString::fromLatin1(input->holds);
+    switch (input->element.Field().control) {
+    case TControlKind::NameBox: return QStringLiteral("%1\nShown only: the editor does not store changes to it.").arg(holds);
+    case TControlKind::FlagBox: return QStringLiteral("%1\nTicked or clear; Changes > Update stores it.").arg(holds);
+    default: return QStringLiteral("%1\nTakes %2.\nChanges > Update stores it.").arg(holds, Takes(*input));
+    }
 }
 
-QString UpdateFailureDetails(const QString &character, const TComponent &row, bool partyRead)
+QString UpdateFailureDetails(const QString &character, const TInput &input, bool partyRead)
 {
-    QString details = QStringLiteral("%1, %2: this box takes %3.").arg(character, InputPlace(row), Takes(row));
+    QString details =
+        QStringLiteral("%1, %2: this box takes %3.").arg(character, InputPlace(input), Takes(input));
     if (!partyRead)
         details += QLatin1String("\nNo savegame is open yet: choose File > Open first.");
     return details;

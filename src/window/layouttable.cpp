@@ -1,9 +1,12 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "layouttable.h"
 
+#include "main.h"
 #include "party.h"
 
+#include <algorithm>
 #include <array>
+#include <iterator>
 #include <string_view>
 
 namespace {
@@ -259,11 +262,172 @@ static_assert(EveryRow(NameIsUnique), "a row repeats a name");
 static_assert(EveryRow([](std::size_t i) { return !IsInput(Layout[i].kind) || LabelOnRowOf(Layout[i]); }),
               "an input has no label on its row");
 
+// The field elements of the input table, named as a person reads them.
+consteval TFieldElement Scalar(std::string_view key) { return {FieldIndex(key)}; }
+consteval TFieldElement Stat(TStat s) { return {FieldIndex("Stats"), static_cast<std::size_t>(s)}; }
+consteval TFieldElement Potion(TStat s) { return {FieldIndex("PotionFlags"), static_cast<std::size_t>(s)}; }
+consteval TFieldElement Resistance(TResistance r)
+{
+    return {FieldIndex("Resistances"), static_cast<std::size_t>(r)};
+}
+consteval TFieldElement SkillLevel(TSkill s) { return {FieldIndex("SkillLevels"), static_cast<std::size_t>(s)}; }
+consteval TFieldElement SkillRank(TSkill s) { return {FieldIndex("SkillRanks"), static_cast<std::size_t>(s)}; }
+
+#define MEMBER(name) &TForm1::name, #name
+
+// clang-format off
+constexpr TInput Inputs[] = {
+    // member, name                       field element                        what it holds              which box of the label's row
+    {MEMBER(Edit_Name),                   Scalar("Name"),                       "Name",                     ""},
+    {MEMBER(Edit_Level),                  Scalar("Level"),                      "Level",                    ""},
+    {MEMBER(Edit_XP),                     Scalar("Experience"),                 "XP (experience points)",   ""},
+    {MEMBER(Edit_HP),                     Scalar("HitPoints"),                  "HP (hit points)",          ""},
+    {MEMBER(ComboBox_Class),              Scalar("ClassIndex"),                 "Class",                    ""},
+    {MEMBER(Edit_Skillpoints),            Scalar("SkillPoints"),                "Skillpoints",              ""},
+    // statistics, then their potion flags
+    {MEMBER(Edit_Might),                  Stat(TStat::Might),                   "Might",                    ""},
+    {MEMBER(Edit_Magic),                  Stat(TStat::Magic),                   "Magic",                    ""},
+    {MEMBER(Edit_Endurance),              Stat(TStat::Endurance),               "Endurance",                ""},
+    {MEMBER(Edit_Accuracy),               Stat(TStat::Accuracy),                "Accuracy",                 ""},
+    {MEMBER(Edit_Speed),                  Stat(TStat::Speed),                   "Speed",                    ""},
+    {MEMBER(Edit_Luck),                   Stat(TStat::Luck),                    "Luck",                     ""},
+    {MEMBER(CheckBox_Might),              Potion(TStat::Might),                 "Might potion flag",        "potion"},
+    {MEMBER(CheckBox_Magic),              Potion(TStat::Magic),                 "Magic potion flag",        "potion"},
+    {MEMBER(CheckBox_Endurance),          Potion(TStat::Endurance),             "Endurance potion flag",    "potion"},
+    {MEMBER(CheckBox_Accuracy),           Potion(TStat::Accuracy),              "Accuracy potion flag",     "potion"},
+    {MEMBER(CheckBox_Speed),              Potion(TStat::Speed),                 "Speed potion flag",        "potion"},
+    {MEMBER(CheckBox_Luck),               Potion(TStat::Luck),                  "Luck potion flag",         "potion"},
+    // resistances
+    {MEMBER(Edit_Resistance_Elemental),   Resistance(TResistance::Elemental),   "Elemental resistance",     ""},
+    {MEMBER(Edit_Resistance_Dark),        Resistance(TResistance::Dark),        "Dark resistance",          ""},
+    {MEMBER(Edit_Resistance_Light),       Resistance(TResistance::Light),       "Light resistance",         ""},
+    {MEMBER(Edit_Resistance_Spirit),      Resistance(TResistance::Spirit),      "Spirit resistance",        ""},
+    {MEMBER(Edit_Resistance_Physical),    Resistance(TResistance::Physical),    "Physical resistance",      ""},
+    // skills: Magic, Defence, Offence, General; levels before ranks
+    {MEMBER(Edit_Elemental),              SkillLevel(TSkill::Elemental),        "Elemental skill level",    "level"},
+    {MEMBER(Edit_Dark),                   SkillLevel(TSkill::Dark),             "Dark skill level",         "level"},
+    {MEMBER(Edit_Light),                  SkillLevel(TSkill::Light),            "Light skill level",        "level"},
+    {MEMBER(Edit_Spirit),                 SkillLevel(TSkill::Spirit),           "Spirit skill level",       "level"},
+    {MEMBER(ComboBox_Elemental),          SkillRank(TSkill::Elemental),         "Elemental skill rank",     "rank"},
+    {MEMBER(ComboBox_Dark),               SkillRank(TSkill::Dark),              "Dark skill rank",          "rank"},
+    {MEMBER(ComboBox_Light),              SkillRank(TSkill::Light),             "Light skill rank",         "rank"},
+    {MEMBER(ComboBox_Spirit),             SkillRank(TSkill::Spirit),            "Spirit skill rank",        "rank"},
+    {MEMBER(Edit_Armor),                  SkillLevel(TSkill::Armor),            "Armor skill level",        "level"},
+    {MEMBER(Edit_Dodge),                  SkillLevel(TSkill::Dodge),            "Dodge skill level",        "level"},
+    {MEMBER(Edit_Shield),                 SkillLevel(TSkill::Shield),           "Shield skill level",       "level"},
+    {MEMBER(ComboBox_Armor),              SkillRank(TSkill::Armor),             "Armor skill rank",         "rank"},
+    {MEMBER(ComboBox_Dodge),              SkillRank(TSkill::Dodge),             "Dodge skill rank",         "rank"},
+    {MEMBER(ComboBox_Shield),             SkillRank(TSkill::Shield),            "Shield skill rank",        "rank"},
+    {MEMBER(Edit_Blade),                  SkillLevel(TSkill::Blade),            "Blade skill level",        "level"},
+    {MEMBER(Edit_Cudgel),                 SkillLevel(TSkill::Cudgel),           "Cudgel skill level",       "level"},
+    {MEMBER(Edit_Bow),                    SkillLevel(TSkill::Bow),              "Bow skill level",          "level"},
+    {MEMBER(Edit_Spear),                  SkillLevel(TSkill::Spear),            "Spear skill level",        "level"},
+    {MEMBER(Edit_Throw),                  SkillLevel(TSkill::Throw),            "Throw skill level",        "level"},
+    {MEMBER(Edit_Unarmed),                SkillLevel(TSkill::Unarmed),          "Unarmed skill level",      "level"},
+    {MEMBER(ComboBox_Blade),              SkillRank(TSkill::Blade),             "Blade skill rank",         "rank"},
+    {MEMBER(ComboBox_Cudgel),             SkillRank(TSkill::Cudgel),            "Cudgel skill rank",        "rank"},
+    {MEMBER(ComboBox_Bow),                SkillRank(TSkill::Bow),               "Bow skill rank",           "rank"},
+    {MEMBER(ComboBox_Spear),              SkillRank(TSkill::Spear),             "Spear skill rank",         "rank"},
+    {MEMBER(ComboBox_Throw),              SkillRank(TSkill::Throw),             "Throw skill rank",         "rank"},
+    {MEMBER(ComboBox_Unarmed),            SkillRank(TSkill::Unarmed),           "Unarmed skill rank",       "rank"},
+    {MEMBER(Edit_Armsmaster),             SkillLevel(TSkill::Armsmaster),       "Armsmaster skill level",   "level"},
+    {MEMBER(Edit_Disarm),                 SkillLevel(TSkill::DisarmTrap),       "Disarm Trap skill level",  "level"},
+    {MEMBER(Edit_Merchant),               SkillLevel(TSkill::Merchant),         "Merchant skill level",     "level"},
+    {MEMBER(Edit_Perception),             SkillLevel(TSkill::Perception),       "Perception skill level",   "level"},
+    {MEMBER(Edit_Repair),                 SkillLevel(TSkill::RepairItem),       "Repair Item skill level",  "level"},
+    {MEMBER(Edit_IDItem),                 SkillLevel(TSkill::IDItem),           "ID Item skill level",      "level"},
+    {MEMBER(Edit_IDMonster),              SkillLevel(TSkill::IDMonster),        "ID Monster skill level",   "level"},
+    {MEMBER(Edit_Bodybuild),              SkillLevel(TSkill::BodyBuilding),     "Body Building skill level","level"},
+    {MEMBER(Edit_Learning),               SkillLevel(TSkill::Learning),         "Learning skill level",     "level"},
+    {MEMBER(Edit_Meditation),             SkillLevel(TSkill::Meditation),       "Meditation skill level",   "level"},
+    {MEMBER(ComboBox_Armsmaster),         SkillRank(TSkill::Armsmaster),        "Armsmaster skill rank",    "rank"},
+    {MEMBER(ComboBox_Disarm),             SkillRank(TSkill::DisarmTrap),        "Disarm Trap skill rank",   "rank"},
+    {MEMBER(ComboBox_Merchant),           SkillRank(TSkill::Merchant),          "Merchant skill rank",      "rank"},
+    {MEMBER(ComboBox_Perception),         SkillRank(TSkill::Perception),        "Perception skill rank",    "rank"},
+    {MEMBER(ComboBox_Repair),             SkillRank(TSkill::RepairItem),        "Repair Item skill rank",   "rank"},
+    {MEMBER(ComboBox_IDItem),             SkillRank(TSkill::IDItem),            "ID Item skill rank",       "rank"},
+    {MEMBER(ComboBox_IDMonster),          SkillRank(TSkill::IDMonster),         "ID Monster skill rank",    "rank"},
+    {MEMBER(ComboBox_BodyBuild),          SkillRank(TSkill::BodyBuilding),      "Body Building skill rank", "rank"},
+    {MEMBER(ComboBox_Learning),           SkillRank(TSkill::Learning),          "Learning skill rank",      "rank"},
+    {MEMBER(ComboBox_Meditation),         SkillRank(TSkill::Meditation),        "Meditation skill rank",    "rank"},
+};
+// clang-format on
+
+#undef MEMBER
+
+constexpr const TComponent *RowNamed(std::string_view name)
+{
+    for (const TComponent &row : Layout)
+        if (name == row.name)
+            return &row;
+    return nullptr;
+}
+
+// The layout's kind of control for a field's control kind.
+constexpr TKind LayoutKindOf(TControlKind control)
+{
+    switch (control) {
+    case TControlKind::NameBox:
+    case TControlKind::NumberBox: return Edit;
+    case TControlKind::ClassBox: return ClassList;
+    case TControlKind::RankBox: return RankList;
+    case TControlKind::FlagBox: return CheckBox;
+    case TControlKind::None: break;
+    }
+    return HiddenRankList; // no input is one
+}
+
+// The input is a control of the layout, of the kind its field asks for, on
+// a row whose label begins what its help says it holds.
+constexpr bool InputFitsLayout(const TInput &input)
+{
+    const TComponent *row = RowNamed(input.name);
+    if (!row || input.element.field >= CharacterFields.size() ||
+        input.element.index >= input.element.Field().count || row->kind != LayoutKindOf(input.element.Field().control))
+        return false;
+    const char *label = LabelOnRowOf(*row);
+    return label && std::string_view(input.holds).starts_with(label);
+}
+
+// Every element a player may edit has exactly one input, the name one for
+// all its bytes, a layout counter none.
+constexpr bool InputsCoverTheRecord()
+{
+    for (std::size_t f = 0; f < CharacterFields.size(); ++f) {
+        const TCharacterField &field = CharacterFields[f];
+        for (std::size_t i = 0; i < field.count; ++i) {
+            const bool shown = field.use == TFieldUse::Editable || (field.use == TFieldUse::Shown && i == 0);
+            int inputs = 0;
+            for (const TInput &input : Inputs)
+                inputs += input.element == TFieldElement{f, i};
+            if (inputs != (shown ? 1 : 0))
+                return false;
+        }
+    }
+    return true;
+}
+
+static_assert(std::all_of(std::begin(Inputs), std::end(Inputs), InputFitsLayout),
+              "an input names no control of the layout, or one of the wrong kind, or help that misses its label");
+static_assert(InputsCoverTheRecord(), "the window shows each editable element of a character once");
+
 } // namespace
 
 std::span<const TComponent> WindowLayout() { return Layout; }
 
 const char *AccessibleNameOf(const TComponent &row) { return LabelOnRowOf(row); }
+
+std::span<const TInput> WindowInputs() { return Inputs; }
+
+const TInput *InputOf(const TComponent &row)
+{
+    for (const TInput &input : Inputs)
+        if (std::string_view(input.name) == row.name)
+            return &input;
+    return nullptr;
+}
+
+const TComponent &ComponentOf(const TInput &input) { return *RowNamed(input.name); }
 
 namespace {
 

@@ -4,11 +4,20 @@
 // its kind, parent, text, place, size and font. The window is built from it
 // row by row, and its focusable controls take the keyboard focus in the
 // table's order. Adding or moving a control is one row.
+//
+// Beside it, the inputs as one table: for every control that shows a field
+// element of the character, that element and the words of its help. The
+// form binding, the tool tips and a failed Update's details are made from
+// it; the kind of control is the field's own (characterfields.h).
 
-#include "main.h"
+#include "characterfields.h"
+// The window the table describes and the classes of its components: the
+// table names their members but needs nothing else of them.
+#include "componentclasses.h"
 
 #include <QStringList>
 
+#include <cstddef>
 #include <span>
 #include <variant>
 
@@ -73,3 +82,37 @@ const QStringList &ClassItems();
 // (same parent, to its left, top within half the input's height); nullptr
 // for a row that is no input.
 const char *AccessibleNameOf(const TComponent &row);
+
+// One element of a character record: CharacterFields[field], element index.
+struct TFieldElement {
+    std::size_t field;
+    std::size_t index = 0;
+
+    constexpr bool operator==(const TFieldElement &) const = default;
+    constexpr const TCharacterField &Field() const { return CharacterFields[field]; }
+};
+
+// A control that shows a field element: a row of the layout table, the
+// element, and what its help says it holds. Its kind is the field's control.
+struct TInput {
+    TMember member;
+    const char *name; // the control's object name, a row of the layout table
+    TFieldElement element;
+    // What it holds, as its help's heading: "Dodge skill rank".
+    const char *holds;
+    // Which box of its label's row it is, where the row has two: "rank",
+    // "level" or "potion"; "" where the label is its alone.
+    const char *which;
+};
+
+// Every input, in the order the form binding visits them: the general
+// values, statistics, potion flags, resistances, then the skill groups
+// Magic, Defence, Offence and General, levels before ranks. The order is
+// part of what a failed Update leaves behind.
+std::span<const TInput> WindowInputs();
+
+// The input a layout row is; nullptr for a row that is no input.
+const TInput *InputOf(const TComponent &row);
+
+// The layout row of an input.
+const TComponent &ComponentOf(const TInput &input);

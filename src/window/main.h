@@ -3,6 +3,7 @@
 // The editor's one window: its components, the form binding that moves one
 // character between the controls and Characters, and the event handlers.
 
+#include "componentclasses.h"
 #include "failureadvice.h"
 #include "savegame.h"
 
@@ -11,17 +12,6 @@
 #include <exception>
 #include <memory>
 #include <utility>
-
-class QAction;
-class QCheckBox;
-class QComboBox;
-class QGroupBox;
-class QLabel;
-class QLineEdit;
-class QMenu;
-class QMenuBar;
-class TOpenDialog;
-class TTabControl;
 
 class TForm1 : public QMainWindow {
     Q_OBJECT

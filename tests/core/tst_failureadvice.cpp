@@ -12,7 +12,8 @@
 
 namespace {
 
-enum class TFailureKind {
+// The exception a failure comes as.
+enum class TFailureClass {
     Open,
     Read,
     Write,
@@ -20,36 +21,46 @@ enum class TFailureKind {
     Range
 };
 
-std::unique_ptr<EFailure> MakeFailure(TFailureKind kind, const std::string &message, const std::string &cause)
+std::unique_ptr<EFailure> MakeFailure(TFailureClass kind, const std::string &message, const TFailureReason &reason)
 {
     switch (kind) {
-    case TFailureKind::Open: return std::make_unique<EFOpenError>("party.hdr", cause);
-    case TFailureKind::Read: return std::make_unique<EReadError>(message, cause);
-    case TFailureKind::Write: return std::make_unique<EWriteError>(message, cause);
-    case TFailureKind::SaveGame: return std::make_unique<ESaveGameError>(message, cause);
-    case TFailureKind::Range: return std::make_unique<ERangeError>(cause);
+    case TFailureClass::Open: return std::make_unique<EFOpenError>("party.hdr", reason);
+    case TFailureClass::Read: return std::make_unique<EReadError>(message, reason);
+    case TFailureClass::Write: return std::make_unique<EWriteError>(message, reason);
+    case TFailureClass::SaveGame: return std::make_unique<ESaveGameError>(message, reason);
+    case TFailureClass::Range: return std::make_unique<ERangeError>(reason.cause);
     }
     return nullptr;
 }
 
-QString System(TSystemErrorKind kind) { return SystemText(kind); }
+// The system refused with its first code of that kind; `more` is what the
+// cause says after the system's text.
+TFailureReason System(TSystemErrorKind kind, const std::string &more = {})
+{
+    TFailureReason reason = SystemRefusal(SystemError(kind));
+    reason.cause += more;
+    return reason;
+}
+
+TFailureReason Said(TFailureKind kind, const std::string &cause) { return {kind, cause}; }
 
 // A system failure the editor has no advice for: too many open files.
 #ifdef Q_OS_WIN
-QString UnadvisedSystemText()
+TFailureReason Unadvised()
 {
-    return QString::fromStdString(SystemErrorText(ERROR_TOO_MANY_OPEN_FILES));
+    return SystemRefusal(ERROR_TOO_MANY_OPEN_FILES);
 }
 #else
-QString UnadvisedSystemText()
+TFailureReason Unadvised()
 {
-    return QString::fromStdString(SystemErrorText(EMFILE));
+    return SystemRefusal(EMFILE);
 }
 #endif
 
 } // namespace
 
-Q_DECLARE_METATYPE(TFailureKind)
+Q_DECLARE_METATYPE(TFailureClass)
+Q_DECLARE_METATYPE(TFailureReason)
 
 class TestFailureAdvice : public QObject {
     Q_OBJECT
@@ -61,61 +72,74 @@ private slots:
 
 void TestFailureAdvice::advice_data()
 {
-    QTest::addColumn<TFailureKind>("kind");
+    QTest::addColumn<TFailureClass>("failureClass");
     QTest::addColumn<QString>("message");
-    QTest::addColumn<QString>("cause");
+    QTest::addColumn<TFailureReason>("reason");
     QTest::addColumn<bool>("writes");
     // Empty: no advice at all. Otherwise the advice must hold this text.
     QTest::addColumn<QString>("advice");
-    using enum TFailureKind;
+    using enum TFailureClass;
+    using K = TFailureKind;
     using enum TSystemErrorKind;
     const QString write = QStringLiteral("Cannot write to file party.hdr");
     const QString read = QStringLiteral("Cannot read from file party.hdr");
+    const QString changedDuring = QStringLiteral("The file party.hdr changed during the save");
     // clang-format off
-    QTest::newRow("held, on Save") << Open << "" << "another program has the file open" << true
+    QTest::newRow("held, on Save") << Open << "" << Because(K::HeldElsewhere) << true
         << "Close the game, or the other program that has the file open, then try again. Nothing was written.";
-    QTest::newRow("held, on Open: nothing to say about writing") << Open << "" << "another program has the file open" << false
+    QTest::newRow("held, on Open: nothing to say about writing") << Open << "" << Because(K::HeldElsewhere) << false
         << "Close the game, or the other program that has the file open, then try again.";
-    QTest::newRow("no write bits") << Open << "" << "the file has no write permission bits" << true << "chmod u+w";
-    QTest::newRow("read-only attribute") << Open << "" << "the file is marked read-only" << true << "attrib -r";
-    QTest::newRow("not a regular file") << Open << "" << "not a regular file" << false << "not a folder or a device";
+    QTest::newRow("no write bits") << Open << "" << Because(K::NoWriteBits) << true << "chmod u+w";
+    QTest::newRow("read-only attribute") << Open << "" << Because(K::ReadOnlyAttribute) << true << "attrib -r";
+    QTest::newRow("not a regular file") << Open << "" << Because(K::NotAFile) << false << "not a folder or a device";
     QTest::newRow("a folder") << Open << "" << System(IsFolder) << false << "not a folder or a device";
     QTest::newRow("gone") << Open << "" << System(NoSuchFile) << true << "moved, renamed or deleted";
     QTest::newRow("not ours, for writing") << Open << "" << System(AccessDenied) << true << "may not open this file for writing";
     QTest::newRow("not ours, for reading") << Open << "" << System(AccessDenied) << false << "may not open this file:";
     QTest::newRow("read-only disk") << Open << "" << System(ReadOnlyDisk) << true << "mounted read-only";
     QTest::newRow("disk full, with what followed") << Write << write
-        << System(DiskFull) + "; the file was restored to what it held before the save" << true << "Free some space";
-    QTest::newRow("short write with the count") << Write << write << System(DiskFull) + " after 2 of 4 bytes" << true
+        << System(DiskFull, "; the file was restored to what it held before the save") << true << "Free some space";
+    QTest::newRow("short write with the count") << Write << write << System(DiskFull, " after 2 of 4 bytes") << true
         << "Free some space";
     QTest::newRow("device fault on write") << Write << write << System(DeviceFault) << true << "copy your savegames";
     QTest::newRow("device fault on read") << Read << read << System(DeviceFault) << false << "copy your savegames";
-    QTest::newRow("changed during the save") << SaveGame << "The file party.hdr changed during the save"
-        << "it had 9 bytes when the save began and has 8 now" << true << "open the file again";
+    QTest::newRow("changed during the save") << SaveGame << changedDuring
+        << Said(K::OtherProgramGotIn, "it had 9 bytes when the save began and has 8 now") << true << "open the file again";
     QTest::newRow("another program let in during the save") << Write << write
-        << "another program opened the file during the save; nothing was written" << true << "open the file again";
+        << Said(K::OtherProgramGotIn, "another program opened the file during the save; nothing was written") << true
+        << "open the file again";
     QTest::newRow("changed since it was opened: the cause says it") << SaveGame
         << "The file party.hdr changed since it was opened"
-        << "Character1's Level at byte 120153 was 5 when the file was opened and is 6 now; open it again to edit "
-           "what it holds now; nothing was written" << true << "";
+        << Said(K::ChangedSinceOpened, "Character1's Level at byte 120153 was 5 when the file was opened and is 6 now; "
+                                    "open it again to edit what it holds now; nothing was written") << true << "";
     QTest::newRow("close after a verified save: reported elsewhere") << Write << "Cannot close file party.hdr"
-        << System(DeviceFault) << true << "";
+        << TFailureReason{K::NotClosed, SystemText(DeviceFault).toStdString(), SystemError(DeviceFault)} << true << "";
     QTest::newRow("short savegame: the cause says it") << SaveGame << "The file party.hdr is not a complete savegame"
-        << "the file has 9 bytes, but a field of Character1 ends at byte 120100" << false << "";
-    QTest::newRow("unknown system text") << Open << "" << UnadvisedSystemText() << false << "";
-    QTest::newRow("no cause") << Write << write << "" << true << "";
-    QTest::newRow("no file failure") << Range << "" << "" << true << "";
+        << Said(K::NotASavegame, "the file has 9 bytes, but a field of Character1 ends at byte 120100") << false << "";
+    QTest::newRow("unknown system error") << Open << "" << Unadvised() << false << "";
+    QTest::newRow("no cause") << Write << write << TFailureReason{} << true << "";
+    QTest::newRow("no file failure") << Range << "" << TFailureReason{} << true << "";
+    // The advice follows the kind, whatever the words say.
+    QTest::newRow("held, in other words") << Open << "" << Said(K::HeldElsewhere, "in use elsewhere") << false
+        << "Close the game";
+    QTest::newRow("a system error reworded") << Write << write << TFailureReason{K::SystemRefused, "the disk is full", SystemError(DiskFull)}
+        << true << "Free some space";
+    QTest::newRow("the words of a held file, of no kind") << Open << "" << Said(K::Unspecified, InUseCause) << true << "";
+    QTest::newRow("the words of a system error, of no kind") << Write << write
+        << Said(K::Unspecified, SystemText(DiskFull).toStdString()) << true << "";
+    QTest::newRow("changed during the save, in other words") << SaveGame << "The file party.hdr was changed"
+        << Said(K::OtherProgramGotIn, "") << true << "open the file again";
     // clang-format on
 }
 
 void TestFailureAdvice::advice()
 {
-    QFETCH(TFailureKind, kind);
+    QFETCH(TFailureClass, failureClass);
     QFETCH(QString, message);
-    QFETCH(QString, cause);
+    QFETCH(TFailureReason, reason);
     QFETCH(bool, writes);
     QFETCH(QString, advice);
-    const auto failure = MakeFailure(kind, message.toStdString(), cause.toStdString());
+    const auto failure = MakeFailure(failureClass, message.toStdString(), reason);
     const QString given = QString::fromStdString(FailureAdvice(*failure, {"try again", writes}));
     if (advice.isEmpty()) {
         QCOMPARE(given, QString());
@@ -124,7 +148,7 @@ void TestFailureAdvice::advice()
     QVERIFY2(given.contains(advice), qPrintable(given));
     QVERIFY2(given.front().isUpper() && given.endsWith(QLatin1Char('.')), qPrintable(given));
     QCOMPARE(given.contains(QLatin1String("Nothing was written")),
-             kind == TFailureKind::Open && writes && !given.contains(QLatin1String("not a folder")));
+             failureClass == TFailureClass::Open && writes && !given.contains(QLatin1String("not a folder")));
 }
 
 void TestFailureAdvice::otherExceptionsGetNone()

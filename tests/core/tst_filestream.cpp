@@ -172,21 +172,26 @@ enum TSituation {
 };
 } // namespace
 
+Q_DECLARE_METATYPE(TFailureKind)
+
 void TestFileStream::failuresNameTheirCause_data()
 {
     QTest::addColumn<int>("situation");
     QTest::addColumn<QString>("message");
     QTest::addColumn<QString>("cause");
-    QTest::newRow("missing") << int(Missing) << "Cannot open file" << SystemText(TSystemErrorKind::NoSuchFile);
-    QTest::newRow("marked read-only") << int(MarkedReadOnly) << "Cannot open file" << ReadOnlyCause;
+    // What the failure's advice is chosen by.
+    QTest::addColumn<TFailureKind>("kind");
+    QTest::newRow("missing") << int(Missing) << "Cannot open file" << SystemText(TSystemErrorKind::NoSuchFile)
+                             << TFailureKind::SystemRefused;
+    QTest::newRow("marked read-only") << int(MarkedReadOnly) << "Cannot open file" << ReadOnlyCause << ReadOnlyKind;
     QTest::newRow("held by another program") << int(HeldElsewhere) << "Cannot open file"
-                                             << "another program has the file open";
+                                             << "another program has the file open" << TFailureKind::HeldElsewhere;
     QTest::newRow(SpecialFileKind) << int(Special) << "Cannot open file"
-                                   << "not a regular file";
+                                   << "not a regular file" << TFailureKind::NotAFile;
     QTest::newRow("directory") << int(Directory) << "Cannot open file"
-                               << "not a regular file";
+                               << "not a regular file" << TFailureKind::NotAFile;
     QTest::newRow("read I/O error") << int(ReadIOError) << "Cannot read from file"
-                                    << SystemText(TSystemErrorKind::DeviceFault);
+                                    << SystemText(TSystemErrorKind::DeviceFault) << TFailureKind::SystemRefused;
 }
 
 // Every way a savegame can be out of reach reads differently, and names the
@@ -196,6 +201,7 @@ void TestFileStream::failuresNameTheirCause()
     QFETCH(int, situation);
     QFETCH(QString, message);
     QFETCH(QString, cause);
+    QFETCH(TFailureKind, kind);
     std::string target = path();
     std::unique_ptr<TOtherProcess> other;
     switch (situation) {
@@ -227,6 +233,7 @@ void TestFileStream::failuresNameTheirCause()
     } catch (const EFailure &failure) {
         QCOMPARE(QString(failure.what()), message + " " + QString::fromStdString(target));
         QCOMPARE(QString::fromStdString(failure.Cause()), cause);
+        QCOMPARE(failure.Kind(), kind);
         QCOMPARE(QString::fromStdString(MessageWithCause(failure)),
                  message + " " + QString::fromStdString(target) + ": " + cause);
     }

@@ -1,10 +1,12 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The savegame format checked against a reference counted by hand from the
-// format's description: where every field and layout counter of a block
-// lies, for layouts at the edges of the three counts. The fixtures here are
+// format's description, docs/format.md: where every field and layout counter
+// of a block lies, for layouts at the edges of the three counts. Each row of
+// the reference names the row of format.md's block table it was counted from. The fixtures here are
 // laid out byte by byte from that table, not by the walk they check, so a
 // walk that visits two fields in the wrong order cannot agree with them.
 
+#include "handlayout.h"
 #include "memorystream.h"
 #include "savegame.h"
 
@@ -48,38 +50,39 @@ struct TReferenceField {
 template <auto Member> std::uint32_t *member(TCharacter &c, std::size_t) { return &(c.*Member); }
 template <auto Member> std::uint32_t *element(TCharacter &c, std::size_t i) { return &(c.*Member)[i]; }
 
-// Counted from the layout description, field by field.
+// Counted from format.md's block table, field by field; the comment on each
+// row is the table's row.
 std::vector<TReferenceField> referenceFields()
 {
     std::vector<TReferenceField> fields = {
-        {"Name", TAnchor::Block, 0, TKind::Name, nullptr},
-        {"Level", TAnchor::Block, 65, TKind::Number, member<&TCharacter::Level>},
-        {"Experience", TAnchor::Block, 69, TKind::Number, member<&TCharacter::Experience>},
-        {"HitPoints", TAnchor::Block, 77, TKind::Number, member<&TCharacter::HitPoints>},
-        {"Elemental resistance", TAnchor::X, 0, TKind::Number, element<&TCharacter::Resistances>, 0},
-        {"Dark resistance", TAnchor::X, 4, TKind::Number, element<&TCharacter::Resistances>, 1},
-        {"Light resistance", TAnchor::X, 8, TKind::Number, element<&TCharacter::Resistances>, 2},
-        {"Spirit resistance", TAnchor::X, 12, TKind::Number, element<&TCharacter::Resistances>, 3},
-        {"Physical resistance", TAnchor::X, 16, TKind::Number, element<&TCharacter::Resistances>, 4},
-        {"Class", TAnchor::Z, 4, TKind::Number, member<&TCharacter::ClassIndex>},
-        {"SkillPoints", TAnchor::Z, 60, TKind::Number, member<&TCharacter::SkillPoints>},
-        {"Might", TAnchor::Z, 78, TKind::Number, element<&TCharacter::Stats>, 0},
-        {"Might potion", TAnchor::Z, 82, TKind::Flag, nullptr, 0},
-        {"Magic", TAnchor::Z, 83, TKind::Number, element<&TCharacter::Stats>, 1},
-        {"Magic potion", TAnchor::Z, 87, TKind::Flag, nullptr, 1},
-        {"Endurance", TAnchor::Z, 88, TKind::Number, element<&TCharacter::Stats>, 2},
-        {"Endurance potion", TAnchor::Z, 92, TKind::Flag, nullptr, 2},
-        {"Accuracy", TAnchor::Z, 93, TKind::Number, element<&TCharacter::Stats>, 3},
-        {"Accuracy potion", TAnchor::Z, 97, TKind::Flag, nullptr, 3},
-        {"Speed", TAnchor::Z, 98, TKind::Number, element<&TCharacter::Stats>, 4},
-        {"Speed potion", TAnchor::Z, 102, TKind::Flag, nullptr, 4},
-        {"Luck", TAnchor::Z, 103, TKind::Number, element<&TCharacter::Stats>, 5},
-        {"Luck potion", TAnchor::Z, 107, TKind::Flag, nullptr, 5},
+        {"Name", TAnchor::Block, 0, TKind::Name, nullptr},                                            // F1
+        {"Level", TAnchor::Block, 65, TKind::Number, member<&TCharacter::Level>},                     // F2
+        {"Experience", TAnchor::Block, 69, TKind::Number, member<&TCharacter::Experience>},           // F3
+        {"HitPoints", TAnchor::Block, 77, TKind::Number, member<&TCharacter::HitPoints>},             // F5
+        {"Elemental resistance", TAnchor::X, 0, TKind::Number, element<&TCharacter::Resistances>, 0}, // F11
+        {"Dark resistance", TAnchor::X, 4, TKind::Number, element<&TCharacter::Resistances>, 1},      // F11
+        {"Light resistance", TAnchor::X, 8, TKind::Number, element<&TCharacter::Resistances>, 2},     // F11
+        {"Spirit resistance", TAnchor::X, 12, TKind::Number, element<&TCharacter::Resistances>, 3},   // F11
+        {"Physical resistance", TAnchor::X, 16, TKind::Number, element<&TCharacter::Resistances>, 4}, // F11
+        {"Class", TAnchor::Z, 4, TKind::Number, member<&TCharacter::ClassIndex>},                     // F18
+        {"SkillPoints", TAnchor::Z, 60, TKind::Number, member<&TCharacter::SkillPoints>},             // F20
+        {"Might", TAnchor::Z, 78, TKind::Number, element<&TCharacter::Stats>, 0},                     // F22
+        {"Might potion", TAnchor::Z, 82, TKind::Flag, nullptr, 0},                                    // F22
+        {"Magic", TAnchor::Z, 83, TKind::Number, element<&TCharacter::Stats>, 1},                     // F22
+        {"Magic potion", TAnchor::Z, 87, TKind::Flag, nullptr, 1},                                    // F22
+        {"Endurance", TAnchor::Z, 88, TKind::Number, element<&TCharacter::Stats>, 2},                 // F22
+        {"Endurance potion", TAnchor::Z, 92, TKind::Flag, nullptr, 2},                                // F22
+        {"Accuracy", TAnchor::Z, 93, TKind::Number, element<&TCharacter::Stats>, 3},                  // F22
+        {"Accuracy potion", TAnchor::Z, 97, TKind::Flag, nullptr, 3},                                 // F22
+        {"Speed", TAnchor::Z, 98, TKind::Number, element<&TCharacter::Stats>, 4},                     // F22
+        {"Speed potion", TAnchor::Z, 102, TKind::Flag, nullptr, 4},                                   // F22
+        {"Luck", TAnchor::Z, 103, TKind::Number, element<&TCharacter::Stats>, 5},                     // F22
+        {"Luck potion", TAnchor::Z, 107, TKind::Flag, nullptr, 5},                                    // F22
     };
-    for (std::size_t s = 0; s < 23; ++s)
+    for (std::size_t s = 0; s < 23; ++s) // F24
         fields.push_back({"skill level " + std::to_string(s), TAnchor::Z, 157 + 4 * std::int64_t(s), TKind::Number,
                           element<&TCharacter::SkillLevels>, s});
-    for (std::size_t s = 0; s < 23; ++s)
+    for (std::size_t s = 0; s < 23; ++s) // F25
         fields.push_back({"skill rank " + std::to_string(s), TAnchor::Z, 249 + 4 * std::int64_t(s), TKind::Number,
                           element<&TCharacter::SkillRanks>, s});
     return fields;
@@ -91,12 +94,18 @@ struct TLayout {
     int m; // marker words equal to 1, among the 16
 };
 
+// A block's absolute places: its start, and the anchors of format.md's
+// counters section (F10, F14 and F16 are the lists between them; F26 the
+// block's end), counted by handlayout.h.
 struct TBlockPlace {
     std::int64_t start, x, y, z, end;
 
     TBlockPlace(std::int64_t blockStart, const TLayout &layout)
-        : start(blockStart), x(start + 125 + 28 * std::int64_t(layout.a)), y(x + 50 + 30 * std::int64_t(layout.b)),
-          z(y + 64 + 30 * std::int64_t(layout.m)), end(z + 341)
+        : TBlockPlace(blockStart, TAnchors(layout.a, layout.b, layout.m))
+    {
+    }
+    TBlockPlace(std::int64_t blockStart, const TAnchors &anchors)
+        : start(blockStart), x(start + anchors.x), y(start + anchors.y), z(start + anchors.z), end(start + anchors.length)
     {
     }
     std::int64_t at(const TReferenceField &field) const
@@ -154,13 +163,13 @@ Bytes layOut(const TLayout &layout, TCharacterTable &expected, std::vector<TBloc
         const TBlockPlace place(start, layout);
         places.push_back(place);
         TCharacter &c = expected[k];
-        put32(image, place.start + 85, std::uint32_t(layout.a));
-        // The second 5-byte field means nothing: a value that would break
+        put32(image, place.start + 85, std::uint32_t(layout.a)); // F7
+        // F8, the second 5-byte field, means nothing: a value that would break
         // the layout if it were taken for A.
         put32(image, place.start + 90, 0x7FFFFFF0u);
-        put32(image, place.x + 46, layout.b);
+        put32(image, place.x + 46, layout.b); // F13
         c.SkillListCount = layout.b;
-        for (int w = 0; w < 16; ++w) {
+        for (int w = 0; w < 16; ++w) { // F15
             const std::uint32_t word = w < layout.m ? 1u : std::uint32_t(w % 3 == 0 ? 0 : 2 + w);
             put32(image, place.y + 4 * w, word);
             c.SlotMarkers[std::size_t(w)] = word;
@@ -210,6 +219,7 @@ void TestFormat::addLayouts()
     QTest::addColumn<TLayout>("layout");
     QTest::newRow("no entries: A 0, B 0, M 0") << TLayout{0, 0, 0};
     QTest::newRow("one of each: A 1, B 1, M 1") << TLayout{1, 1, 1};
+    QTest::newRow("format.md's worked example: A 2, B 1, M 2") << TLayout{2, 1, 2};
     QTest::newRow("every marker set: A 0, B 0, M 16") << TLayout{0, 0, 16};
     QTest::newRow("long lists: A 37, B 12, M 15") << TLayout{37, 12, 15};
 }

@@ -369,6 +369,7 @@ void TestSaveGame::shortFileIsRefusedByRead()
     } catch (const ESaveGameError &e) {
         QVERIFY2(QString(e.what()).contains(QString::fromStdString(path())), e.what());
         QVERIFY2(QString(e.what()).contains("is not a complete savegame"), e.what());
+        QCOMPARE(e.Kind(), TFailureKind::NotASavegame);
     }
     QCOMPARE(table, before);
 }
@@ -631,16 +632,19 @@ void TestSaveGame::shortWriteOnARealFileIsRolledBack()
     limited.rlim_cur = rlim_t(blocks[1] + 10);
     QCOMPARE(setrlimit(RLIMIT_FSIZE, &limited), 0);
     QString cause;
+    TFailureKind kind = TFailureKind::Unspecified;
     try {
         save(table);
     } catch (const EWriteError &failure) {
         cause = QString::fromStdString(failure.Cause());
+        kind = failure.Kind();
     }
     setrlimit(RLIMIT_FSIZE, &before);
     std::signal(SIGXFSZ, previousHandler);
 
     QVERIFY2(cause.contains(QString::fromStdString(SystemErrorText(EFBIG))), qPrintable(cause));
     QVERIFY2(cause.contains(QRegularExpression("after \\d+ of \\d+ bytes")), qPrintable(cause));
+    QCOMPARE(kind, TFailureKind::SystemRefused);
     QVERIFY2(cause.contains("the file was restored"), qPrintable(cause));
     QCOMPARE(readBytes(path()), image_);
 #endif
@@ -693,6 +697,7 @@ void TestSaveGame::fileChangedDuringTheSaveIsRestored()
         QVERIFY2(QString(failure.what()).contains("changed during the save"), failure.what());
         QVERIFY2(QString::fromStdString(failure.Cause()).contains("the file was restored"),
                  failure.Cause().c_str());
+        QCOMPARE(failure.Kind(), TFailureKind::OtherProgramGotIn);
     }
     QCOMPARE(memory.Bytes(), expected);
     QCOMPARE(table, edited);

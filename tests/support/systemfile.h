@@ -47,11 +47,13 @@ inline bool MarkReadOnly(const QString &path, bool readOnly)
 #endif
 }
 
-// The cause an open for writing gives for a file so marked.
+// The cause an open for writing gives for a file so marked, and its kind.
 #ifdef Q_OS_WIN
 inline constexpr const char *ReadOnlyCause = ReadOnlyAttributeCause;
+inline constexpr TFailureKind ReadOnlyKind = TFailureKind::ReadOnlyAttribute;
 #else
 inline constexpr const char *ReadOnlyCause = NoWriteBitsCause;
+inline constexpr TFailureKind ReadOnlyKind = TFailureKind::NoWriteBits;
 #endif
 
 // A name that opens something other than a file on a disk: a FIFO on Linux,
