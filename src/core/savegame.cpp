@@ -45,9 +45,9 @@ void ReadExactly(TStream &stream, std::size_t k, std::uint8_t *bytes, std::int32
 
 // Reads every field into the record and turns each block's ranks into
 // editor form once they are read; keeps the bytes of every field read.
-class ReadVisitor {
+class TReadVisitor {
 public:
-    ReadVisitor(TStream &stream, TCharacterTable &table, TPartyBytes &found)
+    TReadVisitor(TStream &stream, TCharacterTable &table, TPartyBytes &found)
         : stream_(stream), table_(table), found_(found)
     {
         stream_.MoveTo(PartyOffset);
@@ -146,9 +146,9 @@ constexpr const char *OpenAgain = "open it again to edit what it holds now; noth
 // counters where the save will read them, and the current bytes of every
 // field it will write, each checked to lie inside the file and, when the
 // party's own bytes are known, to be the bytes it was read from.
-class PlanVisitor {
+class TPlanVisitor {
 public:
-    PlanVisitor(TStream &stream, TSavePlan &plan, const TPartyBytes *asRead)
+    TPlanVisitor(TStream &stream, TSavePlan &plan, const TPartyBytes *asRead)
         : stream_(stream), plan_(plan), asRead_(asRead)
     {
         plan_.fileSize = stream_.Size();
@@ -193,7 +193,7 @@ TSavePlan PlanSave(TStream &stream, const TCharacterTable &table, const TPartyBy
     TSavePlan plan;
     plan.table = table;
     plan.fields.reserve(asRead ? asRead->size() : 0);
-    PlanVisitor visitor(stream, plan, asRead);
+    TPlanVisitor visitor(stream, plan, asRead);
     WalkParty(plan.table, visitor);
     return plan;
 }
@@ -468,7 +468,7 @@ TPartyBytes ReadParty(TStream &stream, TCharacterTable &table)
 {
     TCharacterTable scratch = table;
     TPartyBytes found;
-    ReadVisitor visitor(stream, scratch, found);
+    TReadVisitor visitor(stream, scratch, found);
     WalkParty(scratch, visitor);
     table = scratch;
     return found;
