@@ -51,6 +51,10 @@ std::int64_t ResultOrError(std::int64_t result) { return result < 0 ? -errno : r
 // that is the same cause root meets below.
 std::string OpenFailureCause(const std::string &fileName, TFileMode mode, int error)
 {
+    // A regular file's open "would block" only while another program holds
+    // a lease on it.
+    if (error == EWOULDBLOCK)
+        return InUseCause;
     struct stat info {};
     if (error == EACCES && mode == TFileMode::OpenReadWrite && ::stat(fileName.c_str(), &info) == 0 &&
         MarkedReadOnly(info))
@@ -62,9 +66,17 @@ std::string OpenFailureCause(const std::string &fileName, TFileMode mode, int er
 
 TFileStream::TFileStream(const std::string &fileName, TFileMode mode) : fileName_(fileName)
 {
+    // Look before opening: on Linux any open of a file another program
+    // holds a lease on starts that lease's break, even an open that is then
+    // refused, and would cost the other program its save.
+    struct stat before {};
+    if (::stat(fileName.c_str(), &before) == 0 && S_ISREG(before.st_mode) &&
+        ListedAsHeld(before.st_dev, before.st_ino))
+        throw EFOpenError(fileName, InUseCause);
     const int access = mode == TFileMode::OpenRead ? O_RDONLY : O_RDWR;
     // O_NONBLOCK so that a FIFO typed into the dialog cannot hang the editor;
-    // it is cleared again below once we know this is a regular file.
+    // it is cleared again below once we know this is a regular file. It also
+    // makes an open refused by another program's lease fail at once.
     do
         file_ = ::open(fileName.c_str(), access | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
     while (file_ < 0 && errno == EINTR);
@@ -137,4 +149,4 @@ void TFileStream::DropCache(std::int64_t offset, std::int64_t length)
     ::posix_fadvise(Descriptor(), off_t(offset), off_t(length), POSIX_FADV_DONTNEED);
 }
 
-bool TFileStream::StillHeld() { return !keepsOthersOut_ || LeaseStillHeld(Descriptor()); }
+THoldState TFileStream::HoldNow() { return keepsOthersOut_ ? LeaseHold(Descriptor()) : THoldState{}; }

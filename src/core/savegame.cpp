@@ -256,8 +256,10 @@ std::vector<TWriteRun> WriteRuns(const TSavePlan &plan)
 // Carries out a plan. Whatever can be checked is checked before the first
 // write, so that the writes follow one another with nothing in between: a
 // save cut off by a crash or a kill has the least chance to leave some
-// fields old and some new. After the writes the file is checked again,
-// flushed and read back; on failure, what was written is put back.
+// fields old and some new. The only request between two writes asks
+// whether the file is still ours: nothing is written once it may not be.
+// After the writes the file is checked again, flushed and read back; on
+// failure, what was written is put back where that is safe, and read back.
 class TSaveRun {
 public:
     TSaveRun(TStream &stream, const TSavePlan &plan) : stream_(stream), plan_(plan), runs_(WriteRuns(plan)) {}
@@ -266,9 +268,9 @@ public:
     {
         if (runs_.empty())
             return;
-        CheckStillOurs();
         CheckLength();
         for (TWriteRun &run : runs_) {
+            CheckStillOurs();
             ++written_;
             WriteRun(run);
         }
@@ -276,6 +278,7 @@ public:
         CheckCounters();
         CheckLength();
         stream_.Flush();
+        CheckStillOurs();
         Verify();
     }
 
@@ -286,10 +289,13 @@ public:
             failure.AppendToCause("nothing was written");
             return;
         }
+        // Whatever failed, a hold that is still ours vouches for every write.
+        if (HeldNow())
+            confirmed_ = written_;
+        TRestore restore;
         std::string trouble;
-        std::vector<std::string> leftAlone;
         try {
-            leftAlone = RestoreWrittenBytes();
+            restore = RestoreWrittenBytes();
         } catch (const EFailure &restoreFailure) {
             trouble = restoreFailure.what() + (": " + restoreFailure.Cause());
         }
@@ -298,30 +304,82 @@ public:
                                   " may hold a partial save");
             return;
         }
-        std::string outcome = "the file was restored to what it held before the save";
-        if (!leftAlone.empty()) {
-            outcome += ", except ";
-            for (std::size_t i = 0; i < leftAlone.size(); ++i)
-                outcome += (i ? ", " : "") + leftAlone[i];
-            outcome += leftAlone.size() == 1 ? ", which" : ", which all";
-            outcome += " another program changed during the save and which were left as it wrote them";
-        }
-        failure.AppendToCause(outcome);
+        failure.AppendToCause(restore.Outcome());
     }
 
 private:
+    // What putting the file back did, run by run, in file order.
+    struct TRestore {
+        std::vector<std::string> leftAlone;   // another program's bytes now
+        std::vector<std::string> mixed;       // written when the file may no longer have been ours
+        std::vector<std::string> notAsBefore; // put back, but read back otherwise
+
+        std::string Outcome() const
+        {
+            if (mixed.empty() && notAsBefore.empty()) {
+                std::string outcome = "the file was restored to what it held before the save";
+                if (!leftAlone.empty())
+                    outcome += ", except " + Join(leftAlone) + (leftAlone.size() == 1 ? ", which" : ", which all") +
+                               " another program changed during the save and which were left as it wrote them";
+                return outcome;
+            }
+            std::string outcome = "the file could not be restored to what it held before the save";
+            if (!mixed.empty())
+                outcome += ": " + Join(mixed) + (mixed.size() == 1 ? " was" : " were") +
+                           " written when another program may already have had the file, so " +
+                           (mixed.size() == 1 ? "it" : "they") +
+                           " may hold a mix of this save's and the other program's writes, and what the other "
+                           "program wrote there may be lost";
+            if (!notAsBefore.empty())
+                outcome += (mixed.empty() ? ": " : "; ") + Join(notAsBefore) +
+                           (notAsBefore.size() == 1 ? " reads" : " read") +
+                           " back other than before the save";
+            if (!leftAlone.empty())
+                outcome += "; " + Join(leftAlone) + (leftAlone.size() == 1 ? ", which" : ", which all") +
+                           " another program changed during the save, " +
+                           (leftAlone.size() == 1 ? "was" : "were") + " left as it wrote them";
+            return outcome;
+        }
+
+        static std::string Join(const std::vector<std::string> &ranges)
+        {
+            std::string joined;
+            for (std::size_t i = 0; i < ranges.size(); ++i)
+                joined += (i == 0 ? "" : i + 1 == ranges.size() ? " and "
+                                                                : ", ") +
+                          ranges[i];
+            return joined;
+        }
+    };
+
     [[noreturn]] void ThrowChanged(const std::string &what) const
     {
         throw ESaveGameError("The file " + stream_.FileName() + " changed during the save", what);
     }
 
+    bool HeldNow()
+    {
+        const THold hold = stream_.HoldNow().hold;
+        return hold == THold::Held || hold == THold::Wanted;
+    }
+
     // With a lease, the kernel tells us when another program asks to open
     // the file, and lets it in once the lease-break time has passed: from
-    // then on nothing we write is safe from it.
+    // then on nothing we write is safe from it. A hold still ours vouches
+    // for every write before it; while another program merely waits (or
+    // was refused), nobody has got in yet, but we give way.
     void CheckStillOurs()
     {
-        if (!stream_.StillHeld())
-            throw EWriteError("Cannot write to file " + stream_.FileName(), OtherProgramGotInCause);
+        const THoldState state = stream_.HoldNow();
+        if (state.hold == THold::Held || state.hold == THold::Wanted)
+            confirmed_ = written_;
+        if (state.hold == THold::Held)
+            return;
+        const std::string cause = state.hold == THold::Wanted ? TriedToOpenCause
+                                  : state.hold == THold::Lost
+                                      ? OtherProgramGotInCause
+                                      : std::string(HoldUnknownCause) + ": " + SystemErrorText(state.error);
+        throw EWriteError("Cannot write to file " + stream_.FileName(), cause);
     }
 
     // A file cut short meanwhile must not grow a hole where its end was.
@@ -400,32 +458,51 @@ private:
         }
     }
 
-    // Writes back the bytes each write may have changed, where the file
-    // still holds what the save left there: each byte either what the save
-    // wrote or, where the write did not reach, what was there before. A run
-    // that holds anything else was written over by another program since:
-    // it is that program's, and is left alone. Runs past where the file now
-    // ends are not written (a file cut short meanwhile is not lengthened).
-    // Flushes, and returns the runs left alone; throws the first failure.
-    std::vector<std::string> RestoreWrittenBytes()
+    // Writes back the bytes each write may have changed, where that is
+    // safe: only runs that a hold check after them vouches for, and only
+    // where the file still holds what the save left there (each byte either
+    // what the save wrote or, where the write did not reach, what was there
+    // before). A run that holds anything else was written over by another
+    // program since: it is that program's, and is left alone. A run written
+    // when the file may no longer have been ours is left as it is: what it
+    // holds cannot be told apart. Runs past where the file now ends are not
+    // written (a file cut short meanwhile is not lengthened). Then flushes
+    // and reads the restored runs back; throws the first failure.
+    TRestore RestoreWrittenBytes()
     {
-        std::vector<std::string> leftAlone;
+        TRestore restore;
+        std::vector<const TWriteRun *> restored;
         const std::int64_t size = stream_.Size();
-        for (std::size_t i = written_; i-- > 0;) {
+        for (std::size_t i = 0; i < written_; ++i) {
             const TWriteRun &run = runs_[i];
             const std::int64_t length = std::min(run.moved, size - run.offset);
+            if (run.moved <= 0)
+                continue;
+            if (i >= confirmed_) {
+                restore.mixed.push_back(run.Range());
+                continue;
+            }
             if (length <= 0)
                 continue;
             const std::vector<std::uint8_t> found = ReadBack(run.offset, length);
             if (std::int64_t(found.size()) != length || !StillOurs(run, found)) {
-                leftAlone.push_back(run.Range());
+                restore.leftAlone.push_back(run.Range());
                 continue;
             }
             WriteAll(run.offset, run.original.data(), length);
+            restored.push_back(&run);
         }
+        if (restored.empty())
+            return restore;
         stream_.Flush();
-        std::reverse(leftAlone.begin(), leftAlone.end());
-        return leftAlone;
+        stream_.DropCache(restored.front()->offset, restored.back()->End() - restored.front()->offset);
+        for (const TWriteRun *run : restored) {
+            const std::int64_t length = std::min(run->moved, size - run->offset);
+            const std::vector<std::uint8_t> found = ReadBack(run->offset, length);
+            if (!std::equal(found.begin(), found.end(), run->original.begin(), run->original.begin() + length))
+                restore.notAsBefore.push_back(run->Range());
+        }
+        return restore;
     }
 
     static bool StillOurs(const TWriteRun &run, const std::vector<std::uint8_t> &found)
@@ -444,7 +521,8 @@ private:
     TStream &stream_;
     const TSavePlan &plan_;
     std::vector<TWriteRun> runs_;
-    std::size_t written_ = 0; // runs asked for: the first written_ runs may have changed the file
+    std::size_t written_ = 0;   // runs asked for: the first written_ runs may have changed the file
+    std::size_t confirmed_ = 0; // the first confirmed_ runs were written while the file was ours
 };
 
 void Save(TStream &stream, TCharacterTable &table, TPartyBytes *asRead)
