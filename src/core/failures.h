@@ -48,6 +48,9 @@ public:
 // Causes of EFOpenError that are the editor's own words, not the system's.
 inline constexpr const char *InUseCause = "another program has the file open";
 inline constexpr const char *NoWriteBitsCause = "the file has no write permission bits";
+// The same for a file whose mode only its owner (or root) may change.
+inline constexpr const char *NoWriteBitsNotOwnerCause =
+    "the file has no write permission bits, and another user owns it";
 // Windows' read-only attribute, which keeps every user from writing.
 inline constexpr const char *ReadOnlyAttributeCause = "the file is marked read-only";
 // The system let another program at the file while a save held it.

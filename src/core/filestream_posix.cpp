@@ -44,6 +44,12 @@ namespace {
 // root would otherwise write through the permission bits.
 bool MarkedReadOnly(const struct stat &info) { return (info.st_mode & 0222) == 0; }
 
+// Only the owner, or root, can give the file its write bits back.
+const char *NoWriteBitsCauseFor(const struct stat &info)
+{
+    return ::geteuid() == 0 || info.st_uid == ::geteuid() ? NoWriteBitsCause : NoWriteBitsNotOwnerCause;
+}
+
 std::int64_t ResultOrError(std::int64_t result) { return result < 0 ? -errno : result; }
 
 // Why a savegame could not be opened, where the errno alone would mislead:
@@ -58,7 +64,7 @@ std::string OpenFailureCause(const std::string &fileName, TFileMode mode, int er
     struct stat info {};
     if (error == EACCES && mode == TFileMode::OpenReadWrite && ::stat(fileName.c_str(), &info) == 0 &&
         MarkedReadOnly(info))
-        return NoWriteBitsCause;
+        return NoWriteBitsCauseFor(info);
     return SystemErrorText(error);
 }
 
@@ -93,7 +99,7 @@ TFileStream::TFileStream(const std::string &fileName, TFileMode mode) : fileName
     if (!S_ISREG(info.st_mode))
         refuse("not a regular file");
     if (mode == TFileMode::OpenReadWrite && MarkedReadOnly(info))
-        refuse(NoWriteBitsCause);
+        refuse(NoWriteBitsCauseFor(info));
     if (::fcntl(Descriptor(), F_SETFL, 0) != 0)
         refuse(SystemErrorText(errno));
     const TExclusive exclusive = AcquireExclusive(Descriptor());

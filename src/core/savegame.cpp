@@ -112,6 +112,26 @@ std::string ValueText(bool holdsNumbers, std::int32_t width, const std::uint8_t 
     return "\"" + cp1252::DecodeNameToUtf8({bytes, std::size_t(width)}) + "\"";
 }
 
+std::string HexByte(std::uint8_t byte)
+{
+    constexpr const char *Digits = "0123456789ABCDEF";
+    return {Digits[byte >> 4], Digits[byte & 15]};
+}
+
+// A name shows only its text up to the end mark; when that reads the same,
+// the bytes that differ are what changed: each with its offset, in hex.
+std::string DescribeHiddenNameBytes(const TPlannedField &field, const std::uint8_t *then, const std::uint8_t *now)
+{
+    std::string changed;
+    for (std::int32_t i = 0; i < field.width; ++i)
+        if (then[i] != now[i])
+            changed += (changed.empty() ? "" : ", ") + std::string("byte ") + std::to_string(field.offset + i) +
+                       " was " + HexByte(then[i]) + " and is " + HexByte(now[i]);
+    return field.Title() + " at byte " + std::to_string(field.offset) + " shows " +
+           ValueText(false, field.width, now) + " as when the file was opened, but bytes after its text changed (" +
+           changed + ", in hex)";
+}
+
 // Where a field that holds other bytes than when the party was read differs
 // first, in words a player can check: for a field of several numbers, the
 // number that differs.
@@ -129,6 +149,8 @@ std::string DescribeDifference(const TPlannedField &field, const std::uint8_t *t
         now += number * NumberWidth;
         offset += number * NumberWidth;
         width = NumberWidth;
+    } else if (ValueText(false, width, then) == ValueText(false, width, now)) {
+        return DescribeHiddenNameBytes(field, then, now);
     }
     return title + " at byte " + std::to_string(offset) + " was " + ValueText(field.holdsNumbers, width, then) +
            " when the file was opened and is " + ValueText(field.holdsNumbers, width, now) + " now";
@@ -169,8 +191,10 @@ private:
         if (planned.offset + planned.width > plan_.fileSize) {
             if (then)
                 ThrowChangedSinceOpened(stream_, "it now ends at byte " + std::to_string(plan_.fileSize) +
-                                                     ", before " + planned.Title() + " at byte " +
-                                                     std::to_string(planned.offset));
+                                                     (plan_.fileSize > planned.offset ? ", inside " : ", before ") +
+                                                     planned.Title() + " (bytes " + std::to_string(planned.offset) +
+                                                     " to " + std::to_string(planned.offset + planned.width - 1) +
+                                                     ")");
             ThrowIncomplete(stream_, k_, planned.offset + planned.width, plan_.fileSize);
         }
         ReadExactly(stream_, k_, planned.original.data(), planned.width);

@@ -77,6 +77,8 @@ void TestFailureAdvice::advice_data()
     QTest::newRow("held, on Open: nothing to say about writing") << Open << "" << "another program has the file open" << false
         << "Close the game, or the other program that has the file open, then try again.";
     QTest::newRow("no write bits") << Open << "" << "the file has no write permission bits" << true << "chmod u+w";
+    QTest::newRow("no write bits, another user's file: no chmod") << Open << ""
+        << "the file has no write permission bits, and another user owns it" << true << "ask its owner";
     QTest::newRow("read-only attribute") << Open << "" << "the file is marked read-only" << true << "attrib -r";
     QTest::newRow("not a regular file") << Open << "" << "not a regular file" << false << "not a folder or a device";
     QTest::newRow("a folder") << Open << "" << System(IsFolder) << false << "not a folder or a device";
