@@ -29,8 +29,6 @@ constexpr const char *LayoutCounterRefusal =
 // The name is shown but never written back, as in the editor. The dump
 // gives it as text under the field's key and as its bytes under NameBytesKey.
 constexpr const char *NameRefusal = "the editor never changes a character's name";
-constexpr const char *NameBytesKey = "NameBytes";
-constexpr const char *IndexKey = "index";
 
 [[noreturn]] void Fail(const QString &message) { throw EEditError(message.toStdString()); }
 
@@ -120,7 +118,9 @@ QLatin1String KeyOf(const TCharacterField &field)
     return QLatin1String(field.key.data(), qsizetype(field.key.size()));
 }
 
-QString KnownKeys()
+} // namespace
+
+QString CharacterKeys()
 {
     QStringList keys{QString::fromLatin1(IndexKey)};
     for (const TCharacterField &field : CharacterFields)
@@ -128,6 +128,8 @@ QString KnownKeys()
             keys << KeyOf(field);
     return keys.join(QStringLiteral(", "));
 }
+
+namespace {
 
 // Line and column (both from 1) of a byte offset into UTF-8 text.
 std::pair<qsizetype, qsizetype> LineAndColumn(const QByteArray &text, qsizetype offset)
@@ -185,7 +187,7 @@ void ParseCharacter(const QJsonObject &object, std::size_t position, std::size_t
         const auto field = std::find_if(CharacterFields.begin(), CharacterFields.end(),
                                         [&](const TCharacterField &f) { return key == KeyOf(f); });
         if (field == CharacterFields.end())
-            Fail(QStringLiteral("%1: unknown key \"%2\"; a character takes %3").arg(path, Excerpt(key), KnownKeys()));
+            Fail(QStringLiteral("%1: unknown key \"%2\"; a character takes %3").arg(path, Excerpt(key), CharacterKeys()));
         if (field->use == TFieldUse::Shown)
             Refuse(fieldPath, NameRefusal);
         if (field->use == TFieldUse::LayoutCounter)
@@ -226,9 +228,12 @@ QJsonDocument PartyToJson(const TCharacterTable &table, TDumpKeys keys)
 
 TPartyEdits ParseEdits(const QByteArray &json)
 {
-    const QJsonDocument document = ParseDocument(json);
-    const TTypedNumbers typed = ScanJson(json);
-    const QString shape = QStringLiteral("{\"characters\": [{...}, ...]}");
+    // A byte order mark, as some Windows editors write one, is no part of
+    // the edits: the scan and the parse both start after it.
+    const QByteArray text = json.startsWith("\xEF\xBB\xBF") ? json.mid(3) : json;
+    const TTypedNumbers typed = ScanEdits(text);
+    const QJsonDocument document = ParseDocument(text);
+    const QString shape = EditsShape;
     if (!document.isObject())
         Fail(QStringLiteral("the edits must be a JSON object of the form %1").arg(shape));
     const QJsonObject top = document.object();
