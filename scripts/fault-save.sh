@@ -132,7 +132,7 @@ double_faults() {
     done
   done
   inject "fsync #2 EIO (the restore's)" fsync "error=EIO:when=1..2" all
-  inject "one field: pwrite64 #2 short (1)" pwrite64 "retval=1:when=2" one -e inject=fsync:error=EIO:when=1
+  inject "one field: pwrite64 #2 short (1)" pwrite64,fsync "retval=1:when=2" one -e inject=fsync:error=EIO:when=1
 }
 
 # The other program: waits for the save to hold the file, opens it for

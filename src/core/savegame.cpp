@@ -349,19 +349,15 @@ private:
             }
             std::string outcome = "the file could not be restored to what it held before the save";
             if (!mixed.empty())
-                outcome += ": " + Join(mixed) + (mixed.size() == 1 ? " was" : " were") +
-                           " written when another program may already have had the file, so " +
-                           (mixed.size() == 1 ? "it" : "they") +
-                           " may hold a mix of this save's and the other program's writes, and what the other "
-                           "program wrote there may be lost";
+                outcome += ": " + Join(mixed) +
+                           " were written when another program may already have had the file, so they may hold a "
+                           "mix of this save's and the other program's writes, and what the other program wrote "
+                           "there may be lost";
             if (!notAsBefore.empty())
-                outcome += (mixed.empty() ? ": " : "; ") + Join(notAsBefore) +
-                           (notAsBefore.size() == 1 ? " reads" : " read") +
-                           " back other than before the save";
+                outcome += (mixed.empty() ? ": " : "; ") + Join(notAsBefore) + " read back other than before the save";
             if (!leftAlone.empty())
                 outcome += "; " + Join(leftAlone) + (leftAlone.size() == 1 ? ", which" : ", which all") +
-                           " another program changed during the save, " +
-                           (leftAlone.size() == 1 ? "was" : "were") + " left as it wrote them";
+                           " another program changed during the save, were left as it wrote them";
             return outcome;
         }
 

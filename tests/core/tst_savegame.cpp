@@ -788,11 +788,11 @@ void TestSaveGame::failedRestoreNamesThePartialRange()
                                         "to %2 (")
                                     .arg(restored.offset)
                                     .arg(restored.offset + restored.length - 1)) &&
-                     cause.endsWith(") reads back other than before the save"),
+                     cause.endsWith(") read back other than before the save"),
                  qPrintable(cause));
     else // the first run put back reads back garbled
         QVERIFY2(cause.endsWith(QString("the file could not be restored to what it held before the save: bytes %1 "
-                                        "to %2 (Character1's Name) reads back other than before the save")
+                                        "to %2 (Character1's Name) read back other than before the save")
                                     .arg(PartyOffset)
                                     .arg(rollback[std::size_t(firstRequestOf(rollback, TAccess::Write, sync) - 1)]
                                              .length +
@@ -876,8 +876,8 @@ void TestSaveGame::saveStopsOnceAnotherProgramGetsIn()
         range = QString("the file could not be restored to what it held before the save: bytes %1 to %2 (")
                     .arg(mixed.offset)
                     .arg(mixed.offset + mixed.length - 1);
-        outcome = ") was written when another program may already have had the file, so it may hold a mix of this "
-                  "save's and the other program's writes, and what the other program wrote there may be lost";
+        outcome = ") were written when another program may already have had the file, so they may hold a mix of "
+                  "this save's and the other program's writes, and what the other program wrote there may be lost";
     }
     const QString reason = hold == THold::Wanted ? "another program tried to open the file during the save"
                            : hold == THold::Lost ? "another program opened the file during the save"
