@@ -190,7 +190,7 @@ pairs() {
     wait "$pb" || b=$?
     if [[ $a == 0 && $b == 0 ]]; then ((both += 1)); elif [[ $a == 0 || $b == 0 ]]; then ((one += 1)); else ((none += 1)); fi
     # Both edits give Character3 the same level, so any order ends in new-all.
-    cmp -s t.hdr new-all.hdr || cmp -s t.hdr new-one.hdr || ((mixed += 1))
+    cmp -s t.hdr new-all.hdr || cmp -s t.hdr new-one.hdr || cmp -s t.hdr orig.hdr || ((mixed += 1))
     cat a.txt b.txt >>texts.txt
   done
   echo "100 pairs: $both both saved, $one one refused, $none both refused; $mixed mixed files"

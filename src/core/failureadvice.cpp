@@ -76,15 +76,6 @@ std::string TransferAdvice(std::string_view cause, const TAdviceContext &context
     return {};
 }
 
-// Another program asked for the file during the save and was kept out; the
-// save gave way to it.
-std::string TriedToOpenAdvice(const TAdviceContext &context)
-{
-    return "Another program tried to open the file while it was being saved: close the game or the other "
-           "editor, then " +
-           std::string(context.again) + ".";
-}
-
 } // namespace
 
 std::string FailureAdvice(const std::exception &failure, const TAdviceContext &context)
@@ -99,8 +90,6 @@ std::string FailureAdvice(const std::exception &failure, const TAdviceContext &c
     // After a save that was verified, closing the file is its own report.
     if (StartsWith(message, "Cannot close file"))
         return {};
-    if (StartsWith(cause, TriedToOpenCause))
-        return TriedToOpenAdvice(context);
     const bool otherProgramGotIn = StartsWith(cause, OtherProgramGotInCause) ||
                                    (dynamic_cast<const ESaveGameError *>(&failure) &&
                                     message.find("changed during the save") != message.npos);

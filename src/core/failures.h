@@ -55,9 +55,6 @@ inline constexpr const char *NoWriteBitsNotOwnerCause =
 inline constexpr const char *ReadOnlyAttributeCause = "the file is marked read-only";
 // The system let another program at the file while a save held it.
 inline constexpr const char *OtherProgramGotInCause = "another program opened the file during the save";
-// Another program asked for the file while a save held it, and was kept out
-// (it waits, or was refused): nothing of it got in, but the save gives way.
-inline constexpr const char *TriedToOpenCause = "another program tried to open the file during the save";
 // The system would not say whether the file is still held; its error follows.
 inline constexpr const char *HoldUnknownCause =
     "the system could not tell whether another program opened the file during the save";

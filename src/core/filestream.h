@@ -13,8 +13,9 @@
 // How a file stands towards other programs while a stream holds it.
 enum class THold {
     Held,    // ours alone
-    Wanted,  // another program asked to open it and was kept out (it waits,
+    Wanted,  // another program asked to open it and is kept out (it waits,
              // or was refused); nobody got in, so it is still ours alone
+             // until the system's break time has passed
     Lost,    // the system let other programs at it, or may have
     Unknown, // the system could not tell; the error says why
 };

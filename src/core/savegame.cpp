@@ -385,19 +385,20 @@ private:
 
     // With a lease, the kernel tells us when another program asks to open
     // the file, and lets it in once the lease-break time has passed: from
-    // then on nothing we write is safe from it. A hold still ours vouches
-    // for every write before it; while another program merely waits (or
-    // was refused), nobody has got in yet, but we give way.
+    // then on nothing we write is safe from it. Until then the file is still
+    // ours alone, whoever asked (even an opener that was refused and went
+    // away, which starts the break all the same): the save goes on, and the
+    // one that asked waits for it. A hold still ours vouches for every
+    // write before it.
     void CheckStillOurs()
     {
         const THoldState state = stream_.HoldNow();
-        if (state.hold == THold::Held || state.hold == THold::Wanted)
+        if (state.hold == THold::Held || state.hold == THold::Wanted) {
             confirmed_ = written_;
-        if (state.hold == THold::Held)
             return;
-        const std::string cause = state.hold == THold::Wanted ? TriedToOpenCause
-                                  : state.hold == THold::Lost
-                                      ? OtherProgramGotInCause
+        }
+        const std::string cause = state.hold == THold::Lost
+                                      ? std::string(OtherProgramGotInCause)
                                       : std::string(HoldUnknownCause) + ": " + SystemErrorText(state.error);
         throw EWriteError("Cannot write to file " + stream_.FileName(), cause);
     }

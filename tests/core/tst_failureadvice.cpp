@@ -96,9 +96,6 @@ void TestFailureAdvice::advice_data()
         << "it had 9 bytes when the save began and has 8 now" << true << "open the file again";
     QTest::newRow("another program let in during the save") << Write << write
         << "another program opened the file during the save; nothing was written" << true << "open the file again";
-    QTest::newRow("another program kept out during the save: nothing of it got in") << Write << write
-        << "another program tried to open the file during the save; the file was restored to what it held before "
-           "the save" << true << "Another program tried to open the file while it was being saved";
     QTest::newRow("changed since it was opened: the cause says it") << SaveGame
         << "The file party.hdr changed since it was opened"
         << "Character1's Level at byte 120153 was 5 when the file was opened and is 6 now; open it again to edit "

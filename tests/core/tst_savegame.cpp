@@ -88,8 +88,8 @@ private slots:
     // there is no lease to break: the other program is refused instead.
     void anotherProgramIsKeptOutDuringTheSave();
 #else
-    void realLeaseBreakStopsTheSave_data();
-    void realLeaseBreakStopsTheSave();
+    void otherOpenersWaitForTheSave_data();
+    void otherOpenersWaitForTheSave();
 #endif
     void failedCloseAfterAVerifiedSaveIsANote();
 
@@ -829,7 +829,8 @@ void TestSaveGame::saveStopsOnceAnotherProgramGetsIn_data()
     QTest::newRow("let in before the last write") << THold::Lost << 24 << false;
     QTest::newRow("let in after the last write") << THold::Lost << -1 << false;
     QTest::newRow("let in during the flush") << THold::Lost << -1 << true;
-    QTest::newRow("another program asked, was kept out") << THold::Wanted << 12 << false;
+    // Asked and kept out (it waits, or was refused): nobody got in, the save goes on.
+    QTest::newRow("another program asked and is kept waiting: saved") << THold::Wanted << 12 << false;
     QTest::newRow("the lease query fails") << THold::Unknown << 12 << false;
 }
 
@@ -879,11 +880,15 @@ void TestSaveGame::saveStopsOnceAnotherProgramGetsIn()
         outcome = ") were written when another program may already have had the file, so they may hold a mix of "
                   "this save's and the other program's writes, and what the other program wrote there may be lost";
     }
-    const QString reason = hold == THold::Wanted ? "another program tried to open the file during the save"
-                           : hold == THold::Lost ? "another program opened the file during the save"
-                                                 : "the system could not tell whether another program opened the file "
-                                                   "during the save: " +
-                                                       Device();
+    if (hold == THold::Wanted) {
+        savegame::SaveParty(stream, table);
+        QCOMPARE(memory.Bytes(), saved);
+        return;
+    }
+    const QString reason = hold == THold::Lost ? "another program opened the file during the save"
+                                               : "the system could not tell whether another program opened the "
+                                                 "file during the save: " +
+                                                     Device();
     try {
         savegame::SaveParty(stream, table);
         QFAIL("the save went on in a file another program may write");
@@ -957,27 +962,23 @@ void TestSaveGame::anotherProgramIsKeptOutDuringTheSave()
     QCOMPARE(read(), table);
 }
 #else
-void TestSaveGame::realLeaseBreakStopsTheSave_data()
+void TestSaveGame::otherOpenersWaitForTheSave_data()
 {
     QTest::addColumn<QString>("opener");
-    QTest::addColumn<QString>("outcome");
-    const QString gaveWay = "another program tried to open the file during the save; nothing was written";
-    QTest::newRow("an opener that waits") << "exec 3<\"$0\"; echo opened" << gaveWay;
+    QTest::newRow("an opener that waits") << "exec 3<\"$0\"; echo opened";
     // A refused non-blocking open starts the lease's break all the same.
-    QTest::newRow("an opener refused at once") << "dd if=\"$0\" of=/dev/null count=0 iflag=nonblock status=none"
-                                               << gaveWay;
+    QTest::newRow("an opener refused at once") << "dd if=\"$0\" of=/dev/null count=0 iflag=nonblock status=none";
     // Another editor looks at /proc/locks before it opens, and stays away.
-    QTest::newRow("another editor") << ""
-                                    << "saved";
+    QTest::newRow("another editor") << "";
 }
 
 // The kernel's own lease break: another process asks to open the file while
-// the save holds it. The save notices before it writes and gives way; an
-// opener that looks first never starts a break.
-void TestSaveGame::realLeaseBreakStopsTheSave()
+// the save holds it. Until the break time has passed nobody gets in, so the
+// save goes on and the opener waits for it (or was refused); an opener that
+// looks first never starts a break at all.
+void TestSaveGame::otherOpenersWaitForTheSave()
 {
     QFETCH(QString, opener);
-    QFETCH(QString, outcome);
     writeSample(savegame::MakeSampleParty(69), 69);
     TCharacterTable table = read();
     table[0].Level += 1;
@@ -997,21 +998,15 @@ void TestSaveGame::realLeaseBreakStopsTheSave()
         other.start("sh", {"-c", opener, QString::fromStdString(path())});
         QVERIFY(other.waitForStarted());
         QTRY_VERIFY_WITH_TIMEOUT(!file.StillHeld(), 20000); // the opener asked
+        QCOMPARE(file.HoldNow().hold, THold::Wanted);
     }
-    try {
-        savegame::SaveParty(file, table);
-        QCOMPARE(QString("saved"), outcome);
-    } catch (const EWriteError &failure) {
-        QCOMPARE(QString::fromStdString(failure.Cause()), outcome);
-    }
+    savegame::SaveParty(file, table);
     file.Close();
-    if (!opener.isEmpty()) {
-        // let go of, the file is the opener's
-        QVERIFY(other.state() == QProcess::NotRunning || other.waitForFinished(20000));
-        QCOMPARE(readBytes(path()), image_);
-    } else {
-        QCOMPARE(read(), table);
-    }
+    // let go of, the file is the opener's
+    QVERIFY(other.state() == QProcess::NotRunning || other.waitForFinished(20000));
+    if (opener.startsWith("exec"))
+        QCOMPARE(other.readAllStandardOutput(), "opened\n");
+    QCOMPARE(read(), table);
 }
 #endif
 
