@@ -106,8 +106,12 @@ faults() {
   inject "flock EIO" flock "error=EIO:when=${flocks[0]}" all
   inject "flock EINTR (retried)" flock "error=EINTR:when=${flocks[0]}" all
   inject "lease EIO" fcntl "error=EIO:when=${leases[0]}" all
-  inject "lease lost before the writes" fcntl "retval=2:when=${getleases[0]}" all
-  inject "lease lost after the writes" fcntl "retval=2:when=${getleases[1]}" all
+  # The lease is asked before every write, after the writes and after the
+  # flush; a later answer that it is still held vouches for earlier writes.
+  inject "lease lost before the first write" fcntl "retval=2:when=${getleases[0]}" all
+  inject "lease lost before the 2nd write" fcntl "retval=2:when=${getleases[1]}" all
+  inject "lease lost after the flush" fcntl "retval=2:when=${getleases[-1]}" all
+  inject "lease query EIO, 2nd write" fcntl "error=EIO:when=${getleases[1]}" all
   inject "close EIO after the save" close "error=EIO:when=${closes[-1]}" all
 }
 
@@ -157,7 +161,7 @@ OTHER
 stall() {
   local label spec
   echo "lease-break-time: $(cat /proc/sys/fs/lease-break-time) s; stall 50 s"
-  for run in "first write:pwrite64:1" "third write:pwrite64:3" "before fsync:fsync:1"; do
+  for run in "at the first write:pwrite64:1" "at the third write:pwrite64:3" "before fsync:fsync:1"; do
     label=${run%%:*} spec=${run#*:}
     cp orig.hdr t.hdr
     rm -f other.bin
@@ -171,7 +175,7 @@ stall() {
     for offset in 120153 120213 120993; do
       if cmp -s -i "$offset:0" -n 4 t.hdr other.bin; then kept+=" $offset kept"; else kept+=" $offset LOST"; fi
     done
-    printf 'stall at the %s: %d s, exit %d; the other program'"'"'s bytes:%s\n' "$label" $((SECONDS - start)) "$status" "$kept"
+    printf 'stall %s: %d s, exit %d; the other program'"'"'s bytes:%s\n' "$label" $((SECONDS - start)) "$status" "$kept"
     sed 's/^/    /' err.txt
   done
 }
