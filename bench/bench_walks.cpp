@@ -1,11 +1,13 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// Times the read walk and the save on a sample savegame.
+// Times the read walk and the save on a sample savegame, and mm9party's
+// parse of 16 MiB of edits of shapes no edits have.
 //   bench_walks [--benchmark options]
 //   bench_walks --once read|save FILE   (one read, or one read and an
 //                                        all-fields save, for strace -c)
 
 #include "filestream.h"
 #include "partyedits.h"
+#include "partyjson.h"
 #include "samplesave.h"
 #include "savegame.h"
 #include "streamdoubles.h"
@@ -110,6 +112,50 @@ void BM_OpenCommand(benchmark::State &state)
     }
 }
 
+// 16 MiB of edits, just under mm9party's limit, in shapes that cannot be
+// edits: each must be refused while it is scanned, long before Qt's parser
+// could build it (a second or more, and gigabytes, for 8 M numbers).
+enum TEditsShape {
+    NumbersInAField, // {"characters":[{"SkillLevels":[1,1,1,...
+    NumbersAtTheTop, // [1,1,1,...
+    Nested,          // {"characters":[{"Stats":[[[[...
+    ManyKeys,        // {"characters":[{"k0":1,"k1":1,...
+    ManyCharacters,  // {"characters":[{},{},{},...
+};
+
+QByteArray bigEdits(TEditsShape shape)
+{
+    constexpr qsizetype Size = 16 << 20;
+    QByteArray text;
+    text.reserve(Size + 64);
+    const char *start[] = {R"({"characters":[{"SkillLevels":[)", "[", R"({"characters":[{"Stats":)",
+                           R"({"characters":[{)", R"({"characters":[)"};
+    text += start[shape];
+    for (int i = 0; text.size() < Size; ++i) {
+        if (shape == Nested)
+            text += '[';
+        else if (shape == ManyKeys)
+            text += "\"k" + QByteArray::number(i) + "\":1,";
+        else if (shape == ManyCharacters)
+            text += "{},";
+        else
+            text += "1,";
+    }
+    return text;
+}
+
+void BM_RefuseBigEdits(benchmark::State &state)
+{
+    const QByteArray text = bigEdits(TEditsShape(state.range(0)));
+    for (auto _ : state) {
+        try {
+            partyjson::ParseEdits(text);
+            state.SkipWithError("a shape no edits have was taken");
+        } catch (const partyjson::EEditError &) {
+        }
+    }
+}
+
 void saveKinds(benchmark::internal::Benchmark *b)
 {
     b->ArgName("unchanged0_one1_all2")->Arg(Unchanged)->Arg(OneField)->Arg(AllFields);
@@ -119,6 +165,10 @@ BENCHMARK(BM_ReadWalk)->Unit(benchmark::kMicrosecond)->Repetitions(10)->ReportAg
 BENCHMARK(BM_OpenCommand)->Unit(benchmark::kMicrosecond)->Repetitions(10)->ReportAggregatesOnly();
 BENCHMARK(BM_Save)->Apply(saveKinds)->Unit(benchmark::kMicrosecond)->Repetitions(10)->ReportAggregatesOnly();
 BENCHMARK(BM_SaveWithFsync)->Apply(saveKinds)->Unit(benchmark::kMicrosecond)->Repetitions(10)->ReportAggregatesOnly();
+BENCHMARK(BM_RefuseBigEdits)
+    ->ArgName("field0_top1_nested2_keys3_characters4")
+    ->DenseRange(NumbersInAField, ManyCharacters)
+    ->Unit(benchmark::kMillisecond);
 
 int runOnce(const char *walk, const char *path)
 {

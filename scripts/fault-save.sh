@@ -2,7 +2,7 @@
 # SPDX-License-Identifier: GPL-3.0-or-later
 # Fails a real save on a real file, one system call at a time, and kills
 # saves at random moments; says what the savegame holds afterwards.
-#   scripts/fault-save.sh [MM9PARTY] [faults|kills|syscalls|all] [KILLS]
+#   scripts/fault-save.sh [MM9PARTY] [faults|kills|syscalls|burst|double|stall|pairs|all] [KILLS]
 #
 #   faults    every pwrite64 of an all-fields save in turn refused with EIO,
 #             then faked short (nothing written, 1 reported), the fsync
@@ -14,6 +14,14 @@
 #             that change nothing, one field, every field
 #   burst     how long an all-fields save takes from its first pwrite64 to
 #             its last, over 50 saves (a preloaded shim notes the times)
+#   double    the flush refused, and a second fault inside the rollback, at
+#             every one of its calls on the savegame in turn
+#   stall     an all-fields save stalled 50 s (longer than the lease-break
+#             time) at its first write, its third, and before fsync, while
+#             another program opens the file and writes into the party: are
+#             its bytes still there (cmp), and what did the save say
+#   pairs     100 pairs of saves started together on one file: who is
+#             refused, with which words, and is the file ever mixed
 # Needs strace and python3. Builds nothing: pass the mm9party to measure.
 set -euo pipefail
 party=$(realpath "${1:-build/tools/mm9party}")
@@ -58,10 +66,10 @@ calls_on_savegame() { # syscall edit [pattern the call's line must hold]
 }
 
 # One injected save: prints "N  status  restored  message".
-inject() { # label syscall fault edit
+inject() { # label syscall fault edit [further strace options]
   cp orig.hdr t.hdr
   local status=0
-  strace -qq -e trace="$2" -e inject="$2:$3" -o /dev/null "$party" apply t.hdr "$4.json" \
+  strace -qq -e trace="$2" -e inject="$2:$3" "${@:5}" -o /dev/null "$party" apply t.hdr "$4.json" \
     >/dev/null 2>err.txt || status=$?
   local restored=no
   cmp -s t.hdr orig.hdr && restored=yes
@@ -98,9 +106,99 @@ faults() {
   inject "flock EIO" flock "error=EIO:when=${flocks[0]}" all
   inject "flock EINTR (retried)" flock "error=EINTR:when=${flocks[0]}" all
   inject "lease EIO" fcntl "error=EIO:when=${leases[0]}" all
-  inject "lease lost before the writes" fcntl "retval=2:when=${getleases[0]}" all
-  inject "lease lost after the writes" fcntl "retval=2:when=${getleases[1]}" all
+  # The lease is asked before every write, after the writes and after the
+  # flush; a later answer that it is still held vouches for earlier writes.
+  inject "lease lost before the first write" fcntl "retval=2:when=${getleases[0]}" all
+  inject "lease lost before the 2nd write" fcntl "retval=2:when=${getleases[1]}" all
+  inject "lease lost after the flush" fcntl "retval=2:when=${getleases[-1]}" all
+  inject "lease query EIO, 2nd write" fcntl "error=EIO:when=${getleases[1]}" all
   inject "close EIO after the save" close "error=EIO:when=${closes[-1]}" all
+}
+
+# The calls of one kind on t.hdr inside the rollback of an all-fields save
+# whose fsync failed: their numbers, counted over the process.
+rollback_calls() { # syscall
+  cp orig.hdr t.hdr
+  strace -qq -y -e trace="$1,fsync" -e inject=fsync:error=EIO:when=1 -o trace.txt "$party" apply t.hdr all.json \
+    >/dev/null 2>&1 || true
+  awk -v call="$1" '$0 ~ "^fsync\\(" { flushed = 1 } $0 ~ "^" call "\\(" { n++; if (flushed && /t.hdr>/) print n }' trace.txt
+}
+
+double_faults() {
+  local calls n
+  printf '%-36s %6s  %-13s %s\n' "fsync EIO, then inside the rollback" "exit" "file restored" "message"
+  for call in pwrite64 pread64 newfstatat; do
+    mapfile -t calls < <(rollback_calls "$call")
+    for n in "${calls[@]}"; do
+      inject "$call #$n EIO" "$call,fsync" "error=EIO:when=$n" all -e inject=fsync:error=EIO:when=1
+      [[ $call == pwrite64 ]] &&
+        inject "$call #$n short (1)" "$call,fsync" "retval=1:when=$n" all -e inject=fsync:error=EIO:when=1
+    done
+  done
+  inject "fsync #2 EIO (the restore's)" fsync "error=EIO:when=1..2" all
+  inject "one field: pwrite64 #2 short (1)" pwrite64,fsync "retval=1:when=2" one -e inject=fsync:error=EIO:when=1
+}
+
+# The other program: waits for the save to hold the file, opens it for
+# writing (the kernel lets it in once the lease-break time has passed),
+# writes its own bytes into the party and keeps them in other.bin.
+other_program() {
+  python3 - <<'OTHER'
+import os, time
+inode = os.stat("t.hdr").st_ino
+while not any(f":{inode} " in line and "LEASE" in line for line in open("/proc/locks")):
+    time.sleep(0.01)
+time.sleep(1)  # the save is inside its stall by now: it takes milliseconds
+fd = os.open("t.hdr", os.O_RDWR)  # blocks until the lease is broken
+mine = b"\xa5\x5a\xa5\x5a"
+for offset in (120153, 120213, 120993):
+    os.pwrite(fd, mine, offset)
+os.close(fd)
+open("other.bin", "wb").write(mine)
+OTHER
+}
+
+stall() {
+  local label spec
+  echo "lease-break-time: $(cat /proc/sys/fs/lease-break-time) s; stall 50 s"
+  for run in "at the first write:pwrite64:1" "at the third write:pwrite64:3" "before fsync:fsync:1"; do
+    label=${run%%:*} spec=${run#*:}
+    cp orig.hdr t.hdr
+    rm -f other.bin
+    local status=0 start=$SECONDS
+    strace -qq -e trace="${spec%%:*}" -e inject="${spec%%:*}:delay_enter=50000000:when=${spec##*:}" -o /dev/null \
+      "$party" apply t.hdr all.json >/dev/null 2>err.txt &
+    local saver=$!
+    other_program
+    wait "$saver" || status=$?
+    local kept=""
+    for offset in 120153 120213 120993; do
+      if cmp -s -i "$offset:0" -n 4 t.hdr other.bin; then kept+=" $offset kept"; else kept+=" $offset LOST"; fi
+    done
+    printf 'stall %s: %d s, exit %d; the other program'"'"'s bytes:%s\n' "$label" $((SECONDS - start)) "$status" "$kept"
+    sed 's/^/    /' err.txt
+  done
+}
+
+pairs() {
+  local both=0 one=0 none=0 mixed=0
+  : >texts.txt
+  for ((i = 0; i < 100; i++)); do
+    cp orig.hdr t.hdr
+    local a=0 b=0
+    "$party" apply t.hdr all.json >/dev/null 2>a.txt &
+    local pa=$!
+    "$party" apply t.hdr one.json >/dev/null 2>b.txt &
+    local pb=$!
+    wait "$pa" || a=$?
+    wait "$pb" || b=$?
+    if [[ $a == 0 && $b == 0 ]]; then ((both += 1)); elif [[ $a == 0 || $b == 0 ]]; then ((one += 1)); else ((none += 1)); fi
+    # Both edits give Character3 the same level, so any order ends in new-all.
+    cmp -s t.hdr new-all.hdr || cmp -s t.hdr new-one.hdr || cmp -s t.hdr orig.hdr || ((mixed += 1))
+    cat a.txt b.txt >>texts.txt
+  done
+  echo "100 pairs: $both both saved, $one one refused, $none both refused; $mixed mixed files"
+  sed -E 's/(file|into) [^ ]*t\.hdr/\1 t.hdr/' texts.txt | sort | uniq -c
 }
 
 # The span from the first to the last pwrite64 of an all-fields save, in
@@ -194,6 +292,9 @@ case $what in
   kills) kill_saves ;;
   syscalls) syscalls ;;
   burst) burst ;;
-  all) syscalls; faults; burst; kill_saves ;;
-  *) echo "usage: $0 [MM9PARTY] [faults|kills|syscalls|burst|all] [KILLS]" >&2; exit 2 ;;
+  double) double_faults ;;
+  stall) stall ;;
+  pairs) pairs ;;
+  all) syscalls; faults; double_faults; burst; pairs; kill_saves ;;
+  *) echo "usage: $0 [MM9PARTY] [faults|kills|syscalls|burst|double|stall|pairs|all] [KILLS]" >&2; exit 2 ;;
 esac

@@ -30,6 +30,15 @@ std::string VirtualStoreAdvice(const EFOpenError &failure, const TAdviceContext 
            ": that copy is the one the game loads. Edit that one instead. Nothing was written.";
 }
 
+// A file without write bits that another user owns: only its owner can
+// give them back, so chmod is no advice here.
+std::string NotOwnerAdvice(const TAdviceContext &context)
+{
+    return "The file is marked read-only and another user owns it: ask its owner to give it write permission, "
+           "or copy it to a folder of your own and open the copy." +
+           std::string(context.writes ? " Nothing was written." : "");
+}
+
 // Advice for a file the system or the editor would not let us have. Nothing
 // of it was read or written.
 std::string OpenAdvice(const EFOpenError &failure, const TAdviceContext &context)
@@ -46,6 +55,8 @@ std::string OpenAdvice(const EFOpenError &failure, const TAdviceContext &context
         return "To save into it, clear its Read-only attribute (in Explorer: the file's Properties, or "
                "attrib -r on the file), then " +
                again + "." + nothingWritten;
+    case TFailureKind::NoWriteBitsNotOwner:
+        return NotOwnerAdvice(context);
     case TFailureKind::NoWriteBits:
         return "The file is marked read-only. To save into it, give it write permission (for example "
                "chmod u+w on the file), then " +

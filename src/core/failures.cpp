@@ -17,6 +17,7 @@ TFailureReason Because(TFailureKind kind)
     switch (kind) {
     case TFailureKind::HeldElsewhere: return {kind, InUseCause};
     case TFailureKind::NoWriteBits: return {kind, NoWriteBitsCause};
+    case TFailureKind::NoWriteBitsNotOwner: return {kind, NoWriteBitsNotOwnerCause};
     case TFailureKind::ReadOnlyAttribute: return {kind, ReadOnlyAttributeCause};
     case TFailureKind::NotAFile: return {kind, NotAFileCause};
     case TFailureKind::OtherProgramGotIn: return {kind, OtherProgramGotInCause};

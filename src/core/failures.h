@@ -13,16 +13,17 @@
 // it. What to advise is chosen by the kind (failureadvice.cpp), never by the
 // words of the message or the cause, so rewording a text keeps its advice.
 enum class TFailureKind {
-    Unspecified,        // the message and its cause say all there is
-    SystemRefused,      // the system refused a request; SystemError() has its code
-    HeldElsewhere,      // another program has the file open
-    NoWriteBits,        // the file has no write permission bits
-    ReadOnlyAttribute,  // Windows' read-only attribute
-    NotAFile,           // a folder, a device: anything but a regular file
-    NotASavegame,       // the file ends before the character data does
-    ChangedSinceOpened, // the file holds other fields than Open read from it
-    OtherProgramGotIn,  // another program opened or changed the file during the save
-    NotClosed,          // closing the file failed after writes; its own report
+    Unspecified,         // the message and its cause say all there is
+    SystemRefused,       // the system refused a request; SystemError() has its code
+    HeldElsewhere,       // another program has the file open
+    NoWriteBits,         // the file has no write permission bits
+    NoWriteBitsNotOwner, // the same, and another user owns the file
+    ReadOnlyAttribute,   // Windows' read-only attribute
+    NotAFile,            // a folder, a device: anything but a regular file
+    NotASavegame,        // the file ends before the character data does
+    ChangedSinceOpened,  // the file holds other fields than Open read from it
+    OtherProgramGotIn,   // another program opened or changed the file during the save
+    NotClosed,           // closing the file failed after writes; its own report
 };
 
 // A failure's kind, the text of its cause, and the system's code where the
@@ -80,11 +81,17 @@ public:
 // Causes of EFOpenError that are the editor's own words, not the system's.
 inline constexpr const char *InUseCause = "another program has the file open";
 inline constexpr const char *NoWriteBitsCause = "the file has no write permission bits";
+// The same for a file whose mode only its owner (or root) may change.
+inline constexpr const char *NoWriteBitsNotOwnerCause =
+    "the file has no write permission bits, and another user owns it";
 // Windows' read-only attribute, which keeps every user from writing.
 inline constexpr const char *ReadOnlyAttributeCause = "the file is marked read-only";
 inline constexpr const char *NotAFileCause = "not a regular file";
 // The system let another program at the file while a save held it.
 inline constexpr const char *OtherProgramGotInCause = "another program opened the file during the save";
+// The system would not say whether the file is still held; its error follows.
+inline constexpr const char *HoldUnknownCause =
+    "the system could not tell whether another program opened the file during the save";
 
 // A failure of one of those kinds, with its text above.
 TFailureReason Because(TFailureKind kind);

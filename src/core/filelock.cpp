@@ -3,8 +3,15 @@
 
 #include <cerrno>
 #include <csignal>
+#include <cstdio>
 #include <fcntl.h>
+#include <fstream>
+#include <sstream>
+#include <string>
 #include <sys/file.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <vector>
 
 namespace {
 
@@ -34,6 +41,36 @@ int TakeLock(int fd)
 }
 
 int TakeLease(int fd) { return fcntl(fd, F_SETLEASE, F_WRLCK) == 0 ? 0 : errno; }
+
+// /proc/locks names a file as "major:minor:inode", the first two in hex.
+std::string LocksKey(unsigned long long device, unsigned long long inode)
+{
+    char key[64];
+    std::snprintf(key, sizeof key, "%02x:%02x:%llu", major(dev_t(device)), minor(dev_t(device)), inode);
+    return key;
+}
+
+// The words of each line of /proc/locks that names the file, for example
+// {"1:", "LEASE", "BREAKING", "UNLCK", "4711", "fe:01:1234", "0", "EOF"}.
+// A process waiting for a lock has its own line, with "->" after the number.
+std::vector<std::vector<std::string>> LocksOn(unsigned long long device, unsigned long long inode)
+{
+    const std::string key = LocksKey(device, inode);
+    std::vector<std::vector<std::string>> found;
+    std::ifstream locks("/proc/locks");
+    for (std::string line; std::getline(locks, line);) {
+        std::istringstream in(line);
+        std::vector<std::string> words;
+        for (std::string word; in >> word;)
+            words.push_back(word);
+        for (const std::string &word : words)
+            if (word == key) {
+                found.push_back(words);
+                break;
+            }
+    }
+    return found;
+}
 
 } // namespace
 
@@ -77,6 +114,25 @@ void ReleaseExclusive(int fd, bool hasLease)
     flock(fd, LOCK_UN);
 }
 
-// While another opener waits, the kernel already reports the lease as what
-// it is being broken to; once the break time has passed, it is gone.
-bool LeaseStillHeld(int fd) { return fcntl(fd, F_GETLEASE) == F_WRLCK; }
+// While another opener waits (or once one was refused: a refused open starts
+// the break too), the kernel reports the lease as what it is being broken
+// to, and /proc/locks lists it as BREAKING: nobody has got in yet. Once the
+// break time has passed, the lease is gone or only a read lease, and the
+// opener is in.
+THoldState LeaseHold(int fd)
+{
+    const int lease = fcntl(fd, F_GETLEASE);
+    if (lease == F_WRLCK)
+        return {THold::Held};
+    if (lease < 0)
+        return {THold::Unknown, errno};
+    struct stat info {};
+    if (fstat(fd, &info) != 0)
+        return {THold::Unknown, errno};
+    for (const auto &words : LocksOn(info.st_dev, info.st_ino))
+        if (words.size() > 2 && words[1] == "LEASE" && words[2] == "BREAKING")
+            return {THold::Wanted};
+    return {THold::Lost};
+}
+
+bool ListedAsHeld(unsigned long long device, unsigned long long inode) { return !LocksOn(device, inode).empty(); }

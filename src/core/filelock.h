@@ -8,6 +8,8 @@
 // local file system, so an advisory exclusive lock, which another editor
 // respects, is taken as well and stands alone where no lease can be had.
 
+#include "filestream.h"
+
 enum class TExclusiveResult {
     Lease,    // lease and lock held: nobody else has the file open
     LockOnly, // no lease possible here; lock held
@@ -29,5 +31,13 @@ TExclusive JudgeExclusive(int lockError, int leaseError);
 TExclusive AcquireExclusive(int fd);
 void ReleaseExclusive(int fd, bool hasLease);
 
-// Whether the lease is still ours, with no other opener waiting for it.
-bool LeaseStillHeld(int fd);
+// Whether the lease is still ours: with no other opener (Held), with one
+// kept waiting or refused (Wanted), or taken back (Lost). A query the
+// system refuses gives Unknown and its errno.
+THoldState LeaseHold(int fd);
+
+// Whether /proc/locks lists a lock or lease on the file with this device
+// and inode: someone holds it. Reading that list opens nothing, so unlike an
+// open it does not start the break of another program's lease. False where
+// the list cannot be read.
+bool ListedAsHeld(unsigned long long device, unsigned long long inode);

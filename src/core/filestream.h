@@ -10,6 +10,21 @@
 #include <cstdint>
 #include <string>
 
+// How a file stands towards other programs while a stream holds it.
+enum class THold {
+    Held,    // ours alone
+    Wanted,  // another program asked to open it and is kept out (it waits,
+             // or was refused); nobody got in, so it is still ours alone
+             // until the system's break time has passed
+    Lost,    // the system let other programs at it, or may have
+    Unknown, // the system could not tell; the error says why
+};
+
+struct THoldState {
+    THold hold = THold::Held;
+    int error = 0; // the system's code, for Unknown
+};
+
 enum class TSeekOrigin {
     Beginning,
     Current
@@ -55,9 +70,11 @@ public:
     // Asks the system to forget its cached copy of a range, so the next read
     // comes from the device where there is one. Only a hint.
     virtual void DropCache(std::int64_t /*offset*/, std::int64_t /*length*/) {}
-    // False once another program may have got at the file since it was
-    // opened: the system took back what kept others out.
-    virtual bool StillHeld() { return true; }
+    // Whether the file is still ours alone: asked before every write of a
+    // save, so it must be quick.
+    virtual THoldState HoldNow() { return {}; }
+    // True while nobody else asked for the file since it was opened.
+    bool StillHeld() { return HoldNow().hold == THold::Held; }
 
 private:
     template <class Request> std::int64_t ContinueRequest(std::int64_t count, Request request);
@@ -91,7 +108,7 @@ public:
     int SyncToDevice() override;
     std::int64_t SizeNow() override;
     void DropCache(std::int64_t offset, std::int64_t length) override;
-    bool StillHeld() override;
+    THoldState HoldNow() override;
 
     // True when the system keeps other openers out: always on Windows, on
     // Linux when the kernel granted a lease. False when only the advisory

@@ -46,6 +46,13 @@ namespace {
 // root would otherwise write through the permission bits.
 bool MarkedReadOnly(const struct stat &info) { return (info.st_mode & 0222) == 0; }
 
+// Only the owner, or root, can give the file its write bits back.
+TFailureReason NoWriteBitsFor(const struct stat &info)
+{
+    return Because(::geteuid() == 0 || info.st_uid == ::geteuid() ? TFailureKind::NoWriteBits
+                                                                  : TFailureKind::NoWriteBitsNotOwner);
+}
+
 std::int64_t ResultOrError(std::int64_t result) { return result < 0 ? -errno : result; }
 
 // Why a savegame could not be opened, where the errno alone would mislead:
@@ -53,10 +60,14 @@ std::int64_t ResultOrError(std::int64_t result) { return result < 0 ? -errno : r
 // that is the same cause root meets below.
 TFailureReason OpenFailureReason(const std::string &fileName, TFileMode mode, int error)
 {
+    // A regular file's open "would block" only while another program holds
+    // a lease on it.
+    if (error == EWOULDBLOCK)
+        return Because(TFailureKind::HeldElsewhere);
     struct stat info {};
     if (error == EACCES && mode == TFileMode::OpenReadWrite && ::stat(fileName.c_str(), &info) == 0 &&
         MarkedReadOnly(info))
-        return Because(TFailureKind::NoWriteBits);
+        return NoWriteBitsFor(info);
     return SystemRefusal(error);
 }
 
@@ -64,9 +75,17 @@ TFailureReason OpenFailureReason(const std::string &fileName, TFileMode mode, in
 
 TFileStream::TFileStream(const std::string &fileName, TFileMode mode) : fileName_(fileName)
 {
+    // Look before opening: on Linux any open of a file another program
+    // holds a lease on starts that lease's break, even an open that is then
+    // refused, and would cost the other program its save.
+    struct stat before {};
+    if (::stat(fileName.c_str(), &before) == 0 && S_ISREG(before.st_mode) &&
+        ListedAsHeld(before.st_dev, before.st_ino))
+        throw EFOpenError(fileName, Because(TFailureKind::HeldElsewhere));
     const int access = mode == TFileMode::OpenRead ? O_RDONLY : O_RDWR;
     // O_NONBLOCK so that a FIFO typed into the dialog cannot hang the editor;
-    // it is cleared again below once we know this is a regular file.
+    // it is cleared again below once we know this is a regular file. It also
+    // makes an open refused by another program's lease fail at once.
     do
         file_ = ::open(fileName.c_str(), access | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
     while (file_ < 0 && errno == EINTR);
@@ -83,7 +102,7 @@ TFileStream::TFileStream(const std::string &fileName, TFileMode mode) : fileName
     if (!S_ISREG(info.st_mode))
         refuse(Because(TFailureKind::NotAFile));
     if (mode == TFileMode::OpenReadWrite && MarkedReadOnly(info))
-        refuse(Because(TFailureKind::NoWriteBits));
+        refuse(NoWriteBitsFor(info));
     if (::fcntl(Descriptor(), F_SETFL, 0) != 0)
         refuse(SystemRefusal(errno));
     const TExclusive exclusive = AcquireExclusive(Descriptor());
@@ -140,4 +159,4 @@ void TFileStream::DropCache(std::int64_t offset, std::int64_t length)
     ::posix_fadvise(Descriptor(), off_t(offset), off_t(length), POSIX_FADV_DONTNEED);
 }
 
-bool TFileStream::StillHeld() { return !keepsOthersOut_ || LeaseStillHeld(Descriptor()); }
+THoldState TFileStream::HoldNow() { return keepsOthersOut_ ? LeaseHold(Descriptor()) : THoldState{}; }

@@ -174,5 +174,5 @@ std::int64_t TFileStream::SizeNow()
 // the cache, as it does on Linux where no hint is taken.
 void TFileStream::DropCache(std::int64_t, std::int64_t) {}
 
-// Share mode 0 holds for as long as the handle is open.
-bool TFileStream::StillHeld() { return true; }
+// Share mode 0 holds for as long as the handle is open: it cannot be lost.
+THoldState TFileStream::HoldNow() { return {}; }

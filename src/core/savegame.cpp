@@ -45,9 +45,9 @@ void ReadExactly(TStream &stream, std::size_t k, std::uint8_t *bytes, std::int32
 
 // Reads every field into the record and turns each block's ranks into
 // editor form once they are read; keeps the bytes of every field read.
-class ReadVisitor {
+class TReadVisitor {
 public:
-    ReadVisitor(TStream &stream, TCharacterTable &table, TPartyBytes &found)
+    TReadVisitor(TStream &stream, TCharacterTable &table, TPartyBytes &found)
         : stream_(stream), table_(table), found_(found)
     {
         stream_.MoveTo(PartyOffset);
@@ -112,6 +112,26 @@ std::string ValueText(bool holdsNumbers, std::int32_t width, const std::uint8_t 
     return "\"" + cp1252::DecodeNameToUtf8({bytes, std::size_t(width)}) + "\"";
 }
 
+std::string HexByte(std::uint8_t byte)
+{
+    constexpr const char *Digits = "0123456789ABCDEF";
+    return {Digits[byte >> 4], Digits[byte & 15]};
+}
+
+// A name shows only its text up to the end mark; when that reads the same,
+// the bytes that differ are what changed: each with its offset, in hex.
+std::string DescribeHiddenNameBytes(const TPlannedField &field, const std::uint8_t *then, const std::uint8_t *now)
+{
+    std::string changed;
+    for (std::int32_t i = 0; i < field.width; ++i)
+        if (then[i] != now[i])
+            changed += (changed.empty() ? "" : ", ") + std::string("byte ") + std::to_string(field.offset + i) +
+                       " was " + HexByte(then[i]) + " and is " + HexByte(now[i]);
+    return field.Title() + " at byte " + std::to_string(field.offset) + " shows " +
+           ValueText(false, field.width, now) + " as when the file was opened, but bytes after its text changed (" +
+           changed + ", in hex)";
+}
+
 // Where a field that holds other bytes than when the party was read differs
 // first, in words a player can check: for a field of several numbers, the
 // number that differs.
@@ -129,6 +149,8 @@ std::string DescribeDifference(const TPlannedField &field, const std::uint8_t *t
         now += number * NumberWidth;
         offset += number * NumberWidth;
         width = NumberWidth;
+    } else if (ValueText(false, width, then) == ValueText(false, width, now)) {
+        return DescribeHiddenNameBytes(field, then, now);
     }
     return title + " at byte " + std::to_string(offset) + " was " + ValueText(field.holdsNumbers, width, then) +
            " when the file was opened and is " + ValueText(field.holdsNumbers, width, now) + " now";
@@ -146,9 +168,9 @@ constexpr const char *OpenAgain = "open it again to edit what it holds now; noth
 // counters where the save will read them, and the current bytes of every
 // field it will write, each checked to lie inside the file and, when the
 // party's own bytes are known, to be the bytes it was read from.
-class PlanVisitor {
+class TPlanVisitor {
 public:
-    PlanVisitor(TStream &stream, TSavePlan &plan, const TPartyBytes *asRead)
+    TPlanVisitor(TStream &stream, TSavePlan &plan, const TPartyBytes *asRead)
         : stream_(stream), plan_(plan), asRead_(asRead)
     {
         plan_.fileSize = stream_.Size();
@@ -169,8 +191,10 @@ private:
         if (planned.offset + planned.width > plan_.fileSize) {
             if (then)
                 ThrowChangedSinceOpened(stream_, "it now ends at byte " + std::to_string(plan_.fileSize) +
-                                                     ", before " + planned.Title() + " at byte " +
-                                                     std::to_string(planned.offset));
+                                                     (plan_.fileSize > planned.offset ? ", inside " : ", before ") +
+                                                     planned.Title() + " (bytes " + std::to_string(planned.offset) +
+                                                     " to " + std::to_string(planned.offset + planned.width - 1) +
+                                                     ")");
             ThrowIncomplete(stream_, k_, planned.offset + planned.width, plan_.fileSize);
         }
         ReadExactly(stream_, k_, planned.original.data(), planned.width);
@@ -193,7 +217,7 @@ TSavePlan PlanSave(TStream &stream, const TCharacterTable &table, const TPartyBy
     TSavePlan plan;
     plan.table = table;
     plan.fields.reserve(asRead ? asRead->size() : 0);
-    PlanVisitor visitor(stream, plan, asRead);
+    TPlanVisitor visitor(stream, plan, asRead);
     WalkParty(plan.table, visitor);
     return plan;
 }
@@ -256,8 +280,10 @@ std::vector<TWriteRun> WriteRuns(const TSavePlan &plan)
 // Carries out a plan. Whatever can be checked is checked before the first
 // write, so that the writes follow one another with nothing in between: a
 // save cut off by a crash or a kill has the least chance to leave some
-// fields old and some new. After the writes the file is checked again,
-// flushed and read back; on failure, what was written is put back.
+// fields old and some new. The only request between two writes asks
+// whether the file is still ours: nothing is written once it may not be.
+// After the writes the file is checked again, flushed and read back; on
+// failure, what was written is put back where that is safe, and read back.
 class TSaveRun {
 public:
     TSaveRun(TStream &stream, const TSavePlan &plan) : stream_(stream), plan_(plan), runs_(WriteRuns(plan)) {}
@@ -266,9 +292,9 @@ public:
     {
         if (runs_.empty())
             return;
-        CheckStillOurs();
         CheckLength();
         for (TWriteRun &run : runs_) {
+            CheckStillOurs();
             ++written_;
             WriteRun(run);
         }
@@ -276,6 +302,7 @@ public:
         CheckCounters();
         CheckLength();
         stream_.Flush();
+        CheckStillOurs();
         Verify();
     }
 
@@ -286,10 +313,13 @@ public:
             failure.AppendToCause("nothing was written");
             return;
         }
+        // Whatever failed, a hold that is still ours vouches for every write.
+        if (HeldNow())
+            confirmed_ = written_;
+        TRestore restore;
         std::string trouble;
-        std::vector<std::string> leftAlone;
         try {
-            leftAlone = RestoreWrittenBytes();
+            restore = RestoreWrittenBytes();
         } catch (const EFailure &restoreFailure) {
             trouble = restoreFailure.what() + (": " + restoreFailure.Cause());
         }
@@ -298,31 +328,83 @@ public:
                                   " may hold a partial save");
             return;
         }
-        std::string outcome = "the file was restored to what it held before the save";
-        if (!leftAlone.empty()) {
-            outcome += ", except ";
-            for (std::size_t i = 0; i < leftAlone.size(); ++i)
-                outcome += (i ? ", " : "") + leftAlone[i];
-            outcome += leftAlone.size() == 1 ? ", which" : ", which all";
-            outcome += " another program changed during the save and which were left as it wrote them";
-        }
-        failure.AppendToCause(outcome);
+        failure.AppendToCause(restore.Outcome());
     }
 
 private:
+    // What putting the file back did, run by run, in file order.
+    struct TRestore {
+        std::vector<std::string> leftAlone;   // another program's bytes now
+        std::vector<std::string> mixed;       // written when the file may no longer have been ours
+        std::vector<std::string> notAsBefore; // put back, but read back otherwise
+
+        std::string Outcome() const
+        {
+            if (mixed.empty() && notAsBefore.empty()) {
+                std::string outcome = "the file was restored to what it held before the save";
+                if (!leftAlone.empty())
+                    outcome += ", except " + Join(leftAlone) + (leftAlone.size() == 1 ? ", which" : ", which all") +
+                               " another program changed during the save and which were left as it wrote them";
+                return outcome;
+            }
+            std::string outcome = "the file could not be restored to what it held before the save";
+            if (!mixed.empty())
+                outcome += ": " + Join(mixed) +
+                           " were written when another program may already have had the file, so they may hold a "
+                           "mix of this save's and the other program's writes, and what the other program wrote "
+                           "there may be lost";
+            if (!notAsBefore.empty())
+                outcome += (mixed.empty() ? ": " : "; ") + Join(notAsBefore) + " read back other than before the save";
+            if (!leftAlone.empty())
+                outcome += "; " + Join(leftAlone) + (leftAlone.size() == 1 ? ", which" : ", which all") +
+                           " another program changed during the save, were left as it wrote them";
+            return outcome;
+        }
+
+        static std::string Join(const std::vector<std::string> &ranges)
+        {
+            std::string joined;
+            for (std::size_t i = 0; i < ranges.size(); ++i)
+                joined += (i == 0 ? "" : i + 1 == ranges.size() ? " and "
+                                                                : ", ") +
+                          ranges[i];
+            return joined;
+        }
+    };
+
     [[noreturn]] void ThrowChanged(const std::string &what) const
     {
         throw ESaveGameError("The file " + stream_.FileName() + " changed during the save",
                              {TFailureKind::OtherProgramGotIn, what});
     }
 
+    bool HeldNow()
+    {
+        const THold hold = stream_.HoldNow().hold;
+        return hold == THold::Held || hold == THold::Wanted;
+    }
+
     // With a lease, the kernel tells us when another program asks to open
     // the file, and lets it in once the lease-break time has passed: from
-    // then on nothing we write is safe from it.
+    // then on nothing we write is safe from it. Until then the file is still
+    // ours alone, whoever asked (even an opener that was refused and went
+    // away, which starts the break all the same): the save goes on, and the
+    // one that asked waits for it. A hold still ours vouches for every
+    // write before it.
     void CheckStillOurs()
     {
-        if (!stream_.StillHeld())
+        const THoldState state = stream_.HoldNow();
+        if (state.hold == THold::Held || state.hold == THold::Wanted) {
+            confirmed_ = written_;
+            return;
+        }
+        if (state.hold == THold::Lost)
             throw EWriteError("Cannot write to file " + stream_.FileName(), Because(TFailureKind::OtherProgramGotIn));
+        // The system would not say: its refusal is the reason, and its kind
+        // the advice's.
+        TFailureReason unknown = SystemRefusal(state.error);
+        unknown.cause = std::string(HoldUnknownCause) + ": " + unknown.cause;
+        throw EWriteError("Cannot write to file " + stream_.FileName(), unknown);
     }
 
     // A file cut short meanwhile must not grow a hole where its end was.
@@ -402,32 +484,51 @@ private:
         }
     }
 
-    // Writes back the bytes each write may have changed, where the file
-    // still holds what the save left there: each byte either what the save
-    // wrote or, where the write did not reach, what was there before. A run
-    // that holds anything else was written over by another program since:
-    // it is that program's, and is left alone. Runs past where the file now
-    // ends are not written (a file cut short meanwhile is not lengthened).
-    // Flushes, and returns the runs left alone; throws the first failure.
-    std::vector<std::string> RestoreWrittenBytes()
+    // Writes back the bytes each write may have changed, where that is
+    // safe: only runs that a hold check after them vouches for, and only
+    // where the file still holds what the save left there (each byte either
+    // what the save wrote or, where the write did not reach, what was there
+    // before). A run that holds anything else was written over by another
+    // program since: it is that program's, and is left alone. A run written
+    // when the file may no longer have been ours is left as it is: what it
+    // holds cannot be told apart. Runs past where the file now ends are not
+    // written (a file cut short meanwhile is not lengthened). Then flushes
+    // and reads the restored runs back; throws the first failure.
+    TRestore RestoreWrittenBytes()
     {
-        std::vector<std::string> leftAlone;
+        TRestore restore;
+        std::vector<const TWriteRun *> restored;
         const std::int64_t size = stream_.Size();
-        for (std::size_t i = written_; i-- > 0;) {
+        for (std::size_t i = 0; i < written_; ++i) {
             const TWriteRun &run = runs_[i];
             const std::int64_t length = std::min(run.moved, size - run.offset);
+            if (run.moved <= 0)
+                continue;
+            if (i >= confirmed_) {
+                restore.mixed.push_back(run.Range());
+                continue;
+            }
             if (length <= 0)
                 continue;
             const std::vector<std::uint8_t> found = ReadBack(run.offset, length);
             if (std::int64_t(found.size()) != length || !StillOurs(run, found)) {
-                leftAlone.push_back(run.Range());
+                restore.leftAlone.push_back(run.Range());
                 continue;
             }
             WriteAll(run.offset, run.original.data(), length);
+            restored.push_back(&run);
         }
+        if (restored.empty())
+            return restore;
         stream_.Flush();
-        std::reverse(leftAlone.begin(), leftAlone.end());
-        return leftAlone;
+        stream_.DropCache(restored.front()->offset, restored.back()->End() - restored.front()->offset);
+        for (const TWriteRun *run : restored) {
+            const std::int64_t length = std::min(run->moved, size - run->offset);
+            const std::vector<std::uint8_t> found = ReadBack(run->offset, length);
+            if (!std::equal(found.begin(), found.end(), run->original.begin(), run->original.begin() + length))
+                restore.notAsBefore.push_back(run->Range());
+        }
+        return restore;
     }
 
     static bool StillOurs(const TWriteRun &run, const std::vector<std::uint8_t> &found)
@@ -446,7 +547,8 @@ private:
     TStream &stream_;
     const TSavePlan &plan_;
     std::vector<TWriteRun> runs_;
-    std::size_t written_ = 0; // runs asked for: the first written_ runs may have changed the file
+    std::size_t written_ = 0;   // runs asked for: the first written_ runs may have changed the file
+    std::size_t confirmed_ = 0; // the first confirmed_ runs were written while the file was ours
 };
 
 void Save(TStream &stream, TCharacterTable &table, TPartyBytes *asRead)
@@ -470,7 +572,7 @@ TPartyBytes ReadParty(TStream &stream, TCharacterTable &table)
 {
     TCharacterTable scratch = table;
     TPartyBytes found;
-    ReadVisitor visitor(stream, scratch, found);
+    TReadVisitor visitor(stream, scratch, found);
     WalkParty(scratch, visitor);
     table = scratch;
     return found;

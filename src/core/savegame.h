@@ -40,11 +40,14 @@ TPartyBytes ReadParty(TStream &stream, TCharacterTable &table);
 // given, those bytes must be the ones the party was read from: a file that
 // changed since (another program saved into it, or put another file in its
 // place) is refused before anything is written. Then the fields whose bytes
-// differ are written back to back; the file's length, the layout counters
-// and our hold on the file are checked again; the file is flushed to the
-// device and the written fields are read back. A failure after the first
-// write restores the kept bytes wherever the file still holds what the save
-// wrote; the failure's cause says how that went.
+// differ are written back to back, with a check before each that the file
+// is still held (nothing is written once it may not be); the file's length,
+// the layout counters and the hold are checked again; the file is flushed to
+// the device and the written fields are read back. A failure after the first
+// write restores the kept bytes of the writes made while the file was held,
+// wherever the file still holds what the save wrote, and reads them back;
+// the failure's cause says how that went, and names any range that may hold
+// a mix of this save's and another program's writes.
 //
 // On success the records' layout counters hold what the file holds, and
 // asRead holds the bytes now saved, ready for the next save.

@@ -90,6 +90,8 @@ void TestFailureAdvice::advice_data()
     QTest::newRow("held, on Open: nothing to say about writing") << Open << "" << Because(K::HeldElsewhere) << false
         << "Close the game, or the other program that has the file open, then try again.";
     QTest::newRow("no write bits") << Open << "" << Because(K::NoWriteBits) << true << "chmod u+w";
+    QTest::newRow("no write bits, another user's file: no chmod") << Open << "" << Because(K::NoWriteBitsNotOwner)
+        << true << "ask its owner";
     QTest::newRow("read-only attribute") << Open << "" << Because(K::ReadOnlyAttribute) << true << "attrib -r";
     QTest::newRow("not a regular file") << Open << "" << Because(K::NotAFile) << false << "not a folder or a device";
     QTest::newRow("a folder") << Open << "" << System(IsFolder) << false << "not a folder or a device";

@@ -26,12 +26,15 @@ using comparisons::FirstDifference;
 using savegame::PartyOffset;
 
 Q_DECLARE_METATYPE(TFault)
+Q_DECLARE_METATYPE(THold)
 
 namespace {
 
 constexpr std::array<std::uint32_t, MarkerCount> NoMarkers{};
 
 std::string incompleteText() { return "is not a complete savegame"; }
+
+QString Device() { return SystemText(TSystemErrorKind::DeviceFault); }
 
 } // namespace
 
@@ -73,6 +76,7 @@ private slots:
     void shortWriteOnARealFileIsRolledBack();
     void fileChangedDuringTheSaveIsRestored_data();
     void fileChangedDuringTheSaveIsRestored();
+    void failedRestoreNamesThePartialRange_data();
     void failedRestoreNamesThePartialRange();
 
     void keptBytesFollowTheSave();
@@ -84,7 +88,8 @@ private slots:
     // there is no lease to break: the other program is refused instead.
     void anotherProgramIsKeptOutDuringTheSave();
 #else
-    void realLeaseBreakStopsTheSave();
+    void otherOpenersWaitForTheSave_data();
+    void otherOpenersWaitForTheSave();
 #endif
     void failedCloseAfterAVerifiedSaveIsANote();
 
@@ -184,7 +189,7 @@ void TestSaveGame::plainBlocksTouchOnlyThePartyRange()
         }
         QVERIFY(!stream.accesses.empty());
         for (const TAccess &access : stream.accesses) {
-            if (access.kind == TAccess::Sync)
+            if (access.kind == TAccess::Sync || access.kind == TAccess::Size)
                 continue;
             QVERIFY2(access.offset >= 120088 && access.offset + access.length <= 122408,
                      qPrintable(QString("access at %1+%2").arg(access.offset).arg(access.length)));
@@ -703,33 +708,101 @@ void TestSaveGame::fileChangedDuringTheSaveIsRestored()
     QCOMPARE(table, edited);
 }
 
+void TestSaveGame::failedRestoreNamesThePartialRange_data()
+{
+    QTest::addColumn<QString>("second"); // which request of the rollback fails too
+    QTest::addColumn<TFault>("fault");
+    QTest::addColumn<QString>("trouble"); // what "restoring the file failed too" names; empty: it did not fail
+    QTest::newRow("the device dies: every request from then on refused") << "" << TFault::Error << "";
+    QTest::newRow("the rollback's own length request is refused")
+        << "length" << TFault::Error << "Cannot read the length of file memory.hdr: " + Device();
+    QTest::newRow("a restore write is cut short")
+        << "write" << TFault::Short << "Cannot write to file memory.hdr: " + Device() + " after 36 of 73 bytes";
+    QTest::newRow("the restore's flush fails")
+        << "flush" << TFault::Error << "Cannot flush file memory.hdr to disk: " + Device();
+    QTest::newRow("a restore write claims bytes it never wrote") << "write" << TFault::Claimed << "";
+    QTest::newRow("the restore's read-back differs") << "read-back" << TFault::Corrupt << "";
+}
+
 // When putting the bytes back fails too, the failure says which bytes may
-// hold a partial save.
+// hold a partial save; a restore that reads back otherwise is no restore,
+// and says which bytes are not as they were.
 void TestSaveGame::failedRestoreNamesThePartialRange()
 {
+    QFETCH(QString, second);
+    QFETCH(TFault, fault);
+    QFETCH(QString, trouble);
     const Bytes original = sampleImage(65);
     TCharacterTable table = readFrom(original);
     EditEveryField(table, 65);
     const auto requests = cleanRequests(original, table);
-    int failAt = firstRequestOf(requests, TAccess::Write);
-    for (int i = 0; i < 9; ++i)
-        failAt = firstRequestOf(requests, TAccess::Write, failAt);
-    const TAccess &lastTried = requests[std::size_t(failAt - 1)];
+    const int sync = firstRequestOf(requests, TAccess::Sync);
+    int failAt = sync;
+    if (second.isEmpty()) { // the tenth write fails, and everything after it
+        failAt = firstRequestOf(requests, TAccess::Write);
+        for (int i = 0; i < 9; ++i)
+            failAt = firstRequestOf(requests, TAccess::Write, failAt);
+    }
+    int lastWritten = failAt - 1;
+    while (requests[std::size_t(lastWritten)].kind != TAccess::Write)
+        --lastWritten;
+    const TAccess &lastTried = requests[std::size_t(lastWritten)];
+
+    // The rollback's requests, once the flush has failed.
+    TMemoryStream rehearsal(original);
+    FaultyStream failing(rehearsal, sync, TFault::Error);
+    RecordingStream recorded(failing);
+    TCharacterTable copy = table;
+    QVERIFY_THROWS_EXCEPTION(EWriteError, savegame::SaveParty(recorded, copy));
+    const auto &rollback = recorded.accesses;
+    const int restoreSync = firstRequestOf(rollback, TAccess::Sync, sync);
+    int lastRestore = restoreSync - 1; // the last run put back: its first bytes change
+    while (rollback[std::size_t(lastRestore - 1)].kind != TAccess::Write)
+        --lastRestore;
+    const TAccess &restored = rollback[std::size_t(lastRestore - 1)];
+    const int thenFailAt = second == "length"  ? firstRequestOf(rollback, TAccess::Size, sync)
+                           : second == "write" ? (fault == TFault::Claimed ? lastRestore
+                                                                           : firstRequestOf(rollback, TAccess::Write, sync))
+                           : second == "flush" ? restoreSync
+                                               : firstRequestOf(rollback, TAccess::Read, restoreSync);
 
     TMemoryStream memory(original);
-    FaultyStream stream(memory, failAt, TFault::Error);
-    stream.refuseFromThenOn = true;
+    FaultyStream stream(memory, failAt, second.isEmpty() ? fault : TFault::Error);
+    if (second.isEmpty()) {
+        stream.refuseFromThenOn = true;
+    } else {
+        stream.thenFailAt = thenFailAt;
+        stream.thenFault = fault;
+    }
+    QString cause;
     try {
         savegame::SaveParty(stream, table);
-        QFAIL("the save succeeded on a dead device");
+        QFAIL("the save succeeded on a failing device");
     } catch (const EWriteError &failure) {
-        const QString cause = QString::fromStdString(failure.Cause());
-        QVERIFY2(cause.contains("restoring the file failed too"), qPrintable(cause));
-        const QString range = QString("bytes %1 to %2 may hold a partial save")
-                                  .arg(PartyOffset)
-                                  .arg(lastTried.offset + lastTried.length - 1);
-        QVERIFY2(cause.contains(range), qPrintable(cause));
+        cause = QString::fromStdString(failure.Cause());
     }
+    const QString partial = QString("), so bytes %1 to %2 may hold a partial save")
+                                .arg(PartyOffset)
+                                .arg(lastTried.offset + lastTried.length - 1);
+    if (second.isEmpty())
+        QVERIFY2(cause.contains("restoring the file failed too (") && cause.endsWith(partial), qPrintable(cause));
+    else if (!trouble.isEmpty())
+        QVERIFY2(cause.endsWith("restoring the file failed too (" + trouble + partial), qPrintable(cause));
+    else if (fault == TFault::Claimed)
+        QVERIFY2(cause.contains(QString("the file could not be restored to what it held before the save: bytes %1 "
+                                        "to %2 (")
+                                    .arg(restored.offset)
+                                    .arg(restored.offset + restored.length - 1)) &&
+                     cause.endsWith(") read back other than before the save"),
+                 qPrintable(cause));
+    else // the first run put back reads back garbled
+        QVERIFY2(cause.endsWith(QString("the file could not be restored to what it held before the save: bytes %1 "
+                                        "to %2 (Character1's Name) read back other than before the save")
+                                    .arg(PartyOffset)
+                                    .arg(rollback[std::size_t(firstRequestOf(rollback, TAccess::Write, sync) - 1)]
+                                             .length +
+                                         PartyOffset - 1)),
+                 qPrintable(cause));
 }
 
 // What Save compares the file with next time is what it has just saved:
@@ -752,43 +825,89 @@ void TestSaveGame::keptBytesFollowTheSave()
 
 void TestSaveGame::saveStopsOnceAnotherProgramGetsIn_data()
 {
-    QTest::addColumn<bool>("afterTheWrites");
-    QTest::newRow("let in before the first write") << false;
-    QTest::newRow("let in during the writes") << true;
+    QTest::addColumn<THold>("hold");
+    QTest::addColumn<int>("afterWrites"); // how many writes the hold lasts; -1 for all
+    QTest::addColumn<bool>("afterTheFlush");
+    QTest::newRow("let in before the first write") << THold::Lost << 0 << false;
+    QTest::newRow("let in after the first write") << THold::Lost << 1 << false;
+    QTest::newRow("let in before a middle write") << THold::Lost << 12 << false;
+    QTest::newRow("let in before the last write") << THold::Lost << 24 << false;
+    QTest::newRow("let in after the last write") << THold::Lost << -1 << false;
+    QTest::newRow("let in during the flush") << THold::Lost << -1 << true;
+    // Asked and kept out (it waits, or was refused): nobody got in, the save goes on.
+    QTest::newRow("another program asked and is kept waiting: saved") << THold::Wanted << 12 << false;
+    QTest::newRow("the lease query fails") << THold::Unknown << 12 << false;
 }
 
 // The system let another program in (a lease broken after the break time):
-// from then on nothing the save writes is safe from it.
+// from then on nothing the save writes is safe from it. The writes before
+// the last hold check that vouched for them are put back; the one after it
+// may have landed over the other program's and is named, never "restored".
 void TestSaveGame::saveStopsOnceAnotherProgramGetsIn()
 {
-    QFETCH(bool, afterTheWrites);
+    QFETCH(THold, hold);
+    QFETCH(int, afterWrites);
+    QFETCH(bool, afterTheFlush);
     const Bytes original = sampleImage(67);
     TCharacterTable table = readFrom(original);
     EditEveryField(table, 67);
+    const Bytes saved = cleanlySaved(original, table);
     const auto requests = cleanRequests(original, table);
-    const int firstWrite = firstRequestOf(requests, TAccess::Write);
-    const int letInAt = afterTheWrites ? firstWrite + 1 : firstWrite - 1;
+    std::vector<TAccess> writes;
+    for (const TAccess &a : requests)
+        if (a.kind == TAccess::Write)
+            writes.push_back(a);
+    QCOMPARE(int(writes.size()), 25);
+    const int lasted = afterWrites < 0 ? int(writes.size()) : afterWrites;
 
     TMemoryStream memory(original);
     FaultyStream faulty(memory, 0, TFault::Error);
+    faulty.hold = {hold, hold == THold::Unknown ? SystemError(TSystemErrorKind::DeviceFault) : 0};
+    if (afterTheFlush)
+        faulty.beforeRequest = [&, sync = firstRequestOf(requests, TAccess::Sync)](int n) {
+            if (n == sync)
+                faulty.loseHoldAfterWrites = 0;
+        };
+    else
+        faulty.loseHoldAfterWrites = lasted;
     RecordingStream stream(faulty);
-    faulty.beforeRequest = [&](int n) {
-        if (n == letInAt)
-            faulty.held = false;
-    };
+    Bytes expected = original;
+    QString outcome = "the file was restored to what it held before the save";
+    QString range; // the run written when the file may no longer have been ours
+    if (lasted == 0) {
+        outcome = "nothing was written";
+    } else if (hold != THold::Wanted && !afterTheFlush) {
+        const TAccess &mixed = writes[std::size_t(lasted - 1)];
+        std::copy_n(saved.begin() + mixed.offset, mixed.length, expected.begin() + mixed.offset);
+        range = QString("the file could not be restored to what it held before the save: bytes %1 to %2 (")
+                    .arg(mixed.offset)
+                    .arg(mixed.offset + mixed.length - 1);
+        outcome = ") were written when another program may already have had the file, so they may hold a mix of "
+                  "this save's and the other program's writes, and what the other program wrote there may be lost";
+    }
+    if (hold == THold::Wanted) {
+        savegame::SaveParty(stream, table);
+        QCOMPARE(memory.Bytes(), saved);
+        return;
+    }
+    const QString reason = hold == THold::Lost ? "another program opened the file during the save"
+                                               : "the system could not tell whether another program opened the "
+                                                 "file during the save: " +
+                                                     Device();
     try {
         savegame::SaveParty(stream, table);
         QFAIL("the save went on in a file another program may write");
     } catch (const EWriteError &failure) {
         const QString cause = QString::fromStdString(failure.Cause());
-        QVERIFY2(cause.startsWith("another program opened the file during the save; "), qPrintable(cause));
-        QVERIFY2(cause.endsWith(afterTheWrites ? "the file was restored to what it held before the save"
-                                               : "nothing was written"),
-                 qPrintable(cause));
+        QVERIFY2(cause.startsWith(reason + "; " + range), qPrintable(cause));
+        QVERIFY2(cause.endsWith(outcome), qPrintable(cause));
     }
-    QCOMPARE(memory.Bytes(), original);
-    if (!afterTheWrites)
-        QVERIFY(stream.of(TAccess::Write).empty());
+    QCOMPARE(memory.Bytes(), expected);
+    // Nothing is written once the hold is gone: no run after the one it failed after.
+    if (!afterTheFlush && hold != THold::Wanted)
+        for (std::size_t i = std::size_t(lasted); i < writes.size(); ++i)
+            for (const TAccess &w : stream.of(TAccess::Write))
+                QVERIFY2(w.offset != writes[i].offset, "a write after the hold was gone");
 }
 
 // Rollback puts back only bytes that still hold what the save wrote. A run
@@ -848,31 +967,51 @@ void TestSaveGame::anotherProgramIsKeptOutDuringTheSave()
     QCOMPARE(read(), table);
 }
 #else
-// The kernel's own lease break: another process asks to open the file while
-// the save holds it. The save notices before it writes and gives way.
-void TestSaveGame::realLeaseBreakStopsTheSave()
+void TestSaveGame::otherOpenersWaitForTheSave_data()
 {
+    QTest::addColumn<QString>("opener");
+    QTest::newRow("an opener that waits") << "exec 3<\"$0\"; echo opened";
+    // A refused non-blocking open starts the lease's break all the same.
+    QTest::newRow("an opener refused at once") << "dd if=\"$0\" of=/dev/null count=0 iflag=nonblock status=none";
+    // Another editor looks at /proc/locks before it opens, and stays away.
+    QTest::newRow("another editor") << "";
+}
+
+// The kernel's own lease break: another process asks to open the file while
+// the save holds it. Until the break time has passed nobody gets in, so the
+// save goes on and the opener waits for it (or was refused); an opener that
+// looks first never starts a break at all.
+void TestSaveGame::otherOpenersWaitForTheSave()
+{
+    QFETCH(QString, opener);
     writeSample(savegame::MakeSampleParty(69), 69);
     TCharacterTable table = read();
     table[0].Level += 1;
     TFileStream file(path(), TFileMode::OpenReadWrite);
     if (!file.KeepsOthersOut())
         QSKIP("no lease on this file system: only other editors are kept out");
-    QProcess opener;
-    opener.start("sh", {"-c", "exec 3<\"$0\"; echo opened", QString::fromStdString(path())});
-    QVERIFY(opener.waitForStarted());
-    QTRY_VERIFY_WITH_TIMEOUT(!file.StillHeld(), 20000); // the opener waits in open()
-    try {
-        savegame::SaveParty(file, table);
-        QFAIL("the save went on while another program was let in");
-    } catch (const EWriteError &failure) {
-        QCOMPARE(QString::fromStdString(failure.Cause()),
-                 "another program opened the file during the save; nothing was written");
+    QProcess other;
+    if (opener.isEmpty()) {
+        try {
+            TFileStream second(path(), TFileMode::OpenRead);
+            QFAIL("a second editor got the file");
+        } catch (const EFOpenError &failure) {
+            QCOMPARE(failure.Cause(), std::string(InUseCause));
+        }
+        QVERIFY(file.StillHeld());
+    } else {
+        other.start("sh", {"-c", opener, QString::fromStdString(path())});
+        QVERIFY(other.waitForStarted());
+        QTRY_VERIFY_WITH_TIMEOUT(!file.StillHeld(), 20000); // the opener asked
+        QCOMPARE(file.HoldNow().hold, THold::Wanted);
     }
+    savegame::SaveParty(file, table);
     file.Close();
-    QVERIFY(opener.waitForFinished(20000)); // let go of, the file is the opener's
-    QCOMPARE(opener.readAllStandardOutput(), "opened\n");
-    QCOMPARE(readBytes(path()), image_);
+    // let go of, the file is the opener's
+    QVERIFY(other.state() == QProcess::NotRunning || other.waitForFinished(20000));
+    if (opener.startsWith("exec"))
+        QCOMPARE(other.readAllStandardOutput(), "opened\n");
+    QCOMPARE(read(), table);
 }
 #endif
 

@@ -16,7 +16,8 @@ struct TAccess {
     enum Kind {
         Read,
         Write,
-        Sync
+        Sync,
+        Size
     } kind;
     std::int64_t offset;
     std::int64_t length;
@@ -40,7 +41,7 @@ public:
     int SyncToDevice() override { return inner_.SyncToDevice(); }
     std::int64_t SizeNow() override { return inner_.SizeNow(); }
     void DropCache(std::int64_t offset, std::int64_t length) override { inner_.DropCache(offset, length); }
-    bool StillHeld() override { return inner_.StillHeld(); }
+    THoldState HoldNow() override { return inner_.HoldNow(); }
 
 private:
     TStream &inner_;
@@ -66,6 +67,11 @@ public:
         accesses.push_back({TAccess::Sync, 0, 0});
         return ForwardingStream::SyncToDevice();
     }
+    std::int64_t SizeNow() override
+    {
+        accesses.push_back({TAccess::Size, 0, 0});
+        return ForwardingStream::SizeNow();
+    }
 
     std::vector<TAccess> of(TAccess::Kind kind) const
     {
@@ -85,11 +91,15 @@ enum class TFault {
     Short,       // moves half its bytes; the request that continues it is refused
     Interrupted, // EINTR before anything moved: retrying must succeed (Linux only)
     Corrupt,     // a read that hands back other bytes than the file holds
+    Claimed,     // a write that reports half its bytes written and writes none;
+                 // the request that continues it goes through
 };
 
-// Fails request number `failAt` (counting reads, writes and syncs from 1)
-// once, as `fault` says, with this system's code `error` (a device fault
-// unless told); every other request goes through. beforeRequest,
+// Fails request number `failAt` (counting reads, writes, syncs and length
+// requests from 1) once, as `fault` says, with this system's code `error` (a
+// device fault unless told), and `thenFailAt` the same way when set; every
+// other request goes through. A length request can only be refused: the
+// other faults pass it. beforeRequest,
 // when set, runs before each request with its number: a test can change
 // the file there, as another program would.
 class FaultyStream : public ForwardingStream {
@@ -104,6 +114,7 @@ public:
     {
         switch (next()) {
         case Pass:
+        case Claim:
             return ForwardingStream::ReadAt(buffer, count, offset);
         case Refuse:
             return -error_;
@@ -122,10 +133,13 @@ public:
     }
     std::int64_t WriteAt(const void *buffer, std::int64_t count, std::int64_t offset) override
     {
+        ++writes_;
         switch (next()) {
         case Pass:
         case Garble:
             return ForwardingStream::WriteAt(buffer, count, offset);
+        case Claim:
+            return count / 2;
         case Refuse:
             return -error_;
         case Interrupt:
@@ -135,11 +149,26 @@ public:
         }
         return -EIO;
     }
+    std::int64_t SizeNow() override
+    {
+        switch (next()) {
+        case Refuse:
+        case Halve:
+            return -error_;
+        case Pass:
+        case Garble:
+        case Interrupt:
+        case Claim:
+            break;
+        }
+        return ForwardingStream::SizeNow();
+    }
     int SyncToDevice() override
     {
         switch (next()) {
         case Pass:
         case Garble:
+        case Claim:
             return ForwardingStream::SyncToDevice();
         case Interrupt:
             return EINTR;
@@ -150,13 +179,22 @@ public:
         return EIO;
     }
 
-    bool StillHeld() override { return held && ForwardingStream::StillHeld(); }
+    THoldState HoldNow() override
+    {
+        if (loseHoldAfterWrites >= 0 && writes_ >= loseHoldAfterWrites)
+            return hold;
+        return ForwardingStream::HoldNow();
+    }
 
     bool Fired() const { return fired_; }
 
-    // Set to false (from beforeRequest, say) for a file the system no
-    // longer keeps to us: another program was let in.
-    bool held = true;
+    // What the hold check says once loseHoldAfterWrites writes have been
+    // asked for (0: from the start; set it from beforeRequest, say): the
+    // system no longer keeps the file to us, or another program asked for it.
+    int loseHoldAfterWrites = -1;
+    THoldState hold{THold::Lost};
+    int thenFailAt = 0;
+    TFault thenFault = TFault::Error;
 
     std::function<void(int)> beforeRequest;
     // Refuses every request from failAt on, not only that one: a device
@@ -169,7 +207,8 @@ private:
         Refuse,
         Interrupt,
         Halve,
-        Garble
+        Garble,
+        Claim
     };
 
     // A request of one byte cannot be cut short: it is refused instead.
@@ -186,13 +225,14 @@ private:
             beforeRequest(count_);
         if (refuseFromThenOn && failAt_ > 0 && count_ > failAt_)
             return Refuse;
-        if (count_ == failAt_) {
+        if (count_ == failAt_ || (thenFailAt > 0 && count_ == thenFailAt)) {
             fired_ = true;
-            switch (fault_) {
+            switch (count_ == failAt_ ? fault_ : thenFault) {
             case TFault::Error: return Refuse;
             case TFault::Short: return Halve;
             case TFault::Interrupted: return Interrupt;
             case TFault::Corrupt: return Garble;
+            case TFault::Claimed: return Claim;
             }
         }
         if (refuseNext_) {
@@ -206,6 +246,7 @@ private:
     TFault fault_;
     int error_;
     int count_ = 0;
+    int writes_ = 0;
     bool fired_ = false;
     bool refuseNext_ = false;
 };

@@ -600,6 +600,7 @@ void TestMm9Party::savegameFailuresExitOne_data()
     QTest::addColumn<QString>("verb");
     QTest::addColumn<qint64>("length");   // of the savegame; -1 for no file
     QTest::addColumn<QString>("message"); // FILE: the savegame's path
+    QTest::addColumn<bool>("held");       // by another editor, this test, for the length of the run
 
     const qint64 end = savegame::BlockOffsets(savegame::MakeSampleParty(DefaultSeed))[CharacterCount];
     // The message and its cause on one line; a short file's figure is where
@@ -612,20 +613,33 @@ void TestMm9Party::savegameFailuresExitOne_data()
             .arg(fieldEnd);
     };
     QTest::newRow("dump: 1000 bytes")
-        << "dump" << qint64(1000) << incomplete(1000, "Character1", 120153);
+        << "dump" << qint64(1000) << incomplete(1000, "Character1", 120153) << false;
     QTest::newRow("dump: one byte before the party")
-        << "dump" << qint64(120087) << incomplete(120087, "Character1", 120153);
+        << "dump" << qint64(120087) << incomplete(120087, "Character1", 120153) << false;
     QTest::newRow("dump: ends inside the fourth block")
-        << "dump" << end - 1 << incomplete(end - 1, "Character4", end);
+        << "dump" << end - 1 << incomplete(end - 1, "Character4", end) << false;
     // A file failure is followed by what to do about it.
     QTest::newRow("dump: missing file")
         << "dump" << qint64(-1)
-        << "Cannot open file FILE: " + NoSuchFileText + "\nmm9party: Check that the file is still where it was (it may have been moved, renamed or deleted), then run the command again.\n";
+        << "Cannot open file FILE: " + NoSuchFileText + "\nmm9party: Check that the file is still where it was (it may have been moved, renamed or deleted), then run the command again.\n"
+        << false;
     QTest::newRow("apply: ends inside the fourth block")
-        << "apply" << end - 1 << incomplete(end - 1, "Character4", end);
+        << "apply" << end - 1 << incomplete(end - 1, "Character4", end) << false;
     QTest::newRow("apply: missing file")
         << "apply" << qint64(-1)
-        << "Cannot open file FILE: " + NoSuchFileText + "\nmm9party: Check that the file is still where it was (it may have been moved, renamed or deleted), then run the command again. Nothing was written.\n";
+        << "Cannot open file FILE: " + NoSuchFileText + "\nmm9party: Check that the file is still where it was (it may have been moved, renamed or deleted), then run the command again. Nothing was written.\n"
+        << false;
+    // Two savers: the one that has the file keeps it, undisturbed (on Linux,
+    // the refused one looks before it opens, so the holder's lease stays
+    // whole); the other is told why.
+    QTest::newRow("apply: another editor has the file")
+        << "apply" << qint64(120088 * 2)
+        << "Cannot open file FILE: another program has the file open\nmm9party: Close the game, or the other program that has the file open, then run the command again. Nothing was written.\n"
+        << true;
+    QTest::newRow("dump: another editor has the file")
+        << "dump" << qint64(120088 * 2)
+        << "Cannot open file FILE: another program has the file open\nmm9party: Close the game, or the other program that has the file open, then run the command again.\n"
+        << true;
 }
 
 void TestMm9Party::savegameFailuresExitOne()
@@ -633,6 +647,7 @@ void TestMm9Party::savegameFailuresExitOne()
     QFETCH(QString, verb);
     QFETCH(qint64, length);
     QFETCH(QString, message);
+    QFETCH(bool, held);
     const QString file = path("cut.hdr");
     const QByteArray bytes = toQByteArray(savegame::MakeSampleSave(DefaultSeed)).left(length);
     if (length >= 0)
@@ -640,7 +655,13 @@ void TestMm9Party::savegameFailuresExitOne()
     const QString edits = path("edits.json");
     QVERIFY(writeFile(edits, R"({"characters": [{"Level": 2}]})"));
 
+    std::unique_ptr<TFileStream> editor;
+    if (held)
+        editor = std::make_unique<TFileStream>(file.toStdString(), TFileMode::OpenReadWrite);
     const TRun run = runTool(verb == "dump" ? QStringList({"dump", file}) : QStringList({"apply", file, edits}));
+    if (editor)
+        QVERIFY(editor->StillHeld());
+    editor.reset();
     QCOMPARE(run.exitCode, 1);
     // The path as the system writes it ("\\" on Windows).
     QVERIFY2(run.err.contains(QString(message).replace("FILE", QDir::toNativeSeparators(file))), qPrintable(run.err));

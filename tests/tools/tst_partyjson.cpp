@@ -329,6 +329,37 @@ void TestPartyJson::refusedEdits_data()
     QTest::newRow("index -1") << one(R"("index": -1)") << "index: -1 is out of range";
     QTest::newRow("index as a string") << one(R"("index": "1")") << "index: expected a whole number from 0 to 3";
     QTest::newRow("index 1.5") << one(R"("index": 1.5)") << "index: 1.5 is not a whole number";
+    // A byte order mark first changes nothing: repeated keys and numbers
+    // as typed are judged as without it.
+    QTest::newRow("byte order mark, then a repeated key")
+        << QByteArray("\xEF\xBB\xBF"
+                      R"({"characters":[{"index":1,"index":2,"Level":7}]})")
+        << "characters[0]: the key \"index\" appears twice";
+    QTest::newRow("byte order mark, then a number a double cannot hold")
+        << QByteArray("\xEF\xBB\xBF"
+                      R"({"characters":[{"Level":9007199254740993}]})")
+        << "characters[0].Level: 9007199254740993 is out of range";
+    QTest::newRow("byte order mark, then not JSON: columns as the user sees them")
+        << QByteArray("\xEF\xBB\xBF{,}") << "line 1, column 3: ";
+
+    // Shapes no edits have, refused while the text is scanned.
+    QTest::newRow("ten characters")
+        << QByteArray(R"({"characters": [{}, {}, {}, {}, {}, {}, {}, {}, [], 1]})") << "10 entries, but the party has 4";
+    QTest::newRow("a character that is an array")
+        << QByteArray(R"({"characters": [[1, 2]]})") << "characters[0]: expected a character object, found an array";
+    QTest::newRow("an array under an unknown key, longer than any field")
+        << one(qPrintable("\"Stat\": [" + QString("1,").repeated(29) + "1]"))
+        << "characters[0].Stat: an array of 30 values, where no field takes more than 23";
+    QTest::newRow("an array inside a field's array")
+        << one(R"("Stats": [[1], 2, 3, 4, 5, 6])")
+        << "characters[0].Stats[0]: expected a whole number, found an array; the edits go no deeper";
+    QTest::newRow("an object for a field")
+        << one(R"("Level": {"value": 1})")
+        << "characters[0].Level: expected a whole number or an array of them, found an object";
+    QTest::newRow("more keys than a character takes")
+        << one(R"("Level": 1, "k1": 1, "k2": 1, "k3": 1, "k4": 1, "k5": 1, "k6": 1, "k7": 1, "k8": 1, "k9": 1,
+                  "k10": 1, "k11": 1, "k12": 1, "k13": 1, "k14": 1, "k15": 1, "k16": 1})")
+        << "characters[0]: unknown key \"k1\"";
     QTest::newRow("two entries for one character")
         << QByteArray(R"({"characters": [{"index": 1, "Level": 1}, {"Level": 2}]})")
         << "characters[1]: character 1 is already edited by characters[0]";

@@ -383,6 +383,8 @@ enum TMeanwhile {
     ReplacedByAnotherParty, // a copy of another savegame renamed over it
     OneFieldRewritten,      // written in place: Character3's experience
     CutShort,
+    CutInsideAField,     // the last byte of the file is inside Character2's level
+    NameBytesRewritten,  // bytes after Character3's name, which shows the same
     ReplacedBySameParty, // a copy whose party bytes are all the same
     SavedBefore,         // not another program: the window's own first Save
 };
@@ -398,6 +400,11 @@ void TestCommands::saveRefusesAFileChangedSinceItWasOpened_data()
     QTest::newRow("rewritten in place with one changed field")
         << int(OneFieldRewritten) << "Character3's Experience at byte %1 was %2 when the file was opened and is %3 now";
     QTest::newRow("cut short") << int(CutShort) << "it now ends at byte 121088, before Character2's";
+    QTest::newRow("cut short inside a field")
+        << int(CutInsideAField) << "it now ends at byte %1, inside Character2's Level (bytes %2 to %3)";
+    QTest::newRow("a name that shows the same, with other bytes after its text")
+        << int(NameBytesRewritten)
+        << "as when the file was opened, but bytes after its text changed (byte %1 was %2 and is %3, in hex)";
     QTest::newRow("replaced by a copy with an identical party") << int(ReplacedBySameParty) << QString();
     QTest::newRow("saved twice in a row") << int(SavedBefore) << QString();
 }
@@ -435,6 +442,21 @@ void TestCommands::saveRefusesAFileChangedSinceItWasOpened()
     case CutShort:
         image = image.left(120088 + 1000);
         break;
+    case CutInsideAField: {
+        const std::int64_t level = savegame::BlockOffsets(party_)[1] + 65;
+        image = image.left(level + 2);
+        detail = detail.arg(level + 2).arg(level).arg(level + 3);
+        break;
+    }
+    case NameBytesRewritten: {
+        const auto last = qsizetype(savegame::BlockOffsets(party_)[2] + 64); // behind any name's end mark
+        const auto was = std::uint8_t(image[last]);
+        const auto now = std::uint8_t(was ^ 0x5A);
+        image[last] = char(now);
+        const auto hex = [](std::uint8_t byte) { return QString::number(byte, 16).rightJustified(2, '0').toUpper(); };
+        detail = detail.arg(last).arg(hex(was), hex(now));
+        break;
+    }
     case ReplacedBySameParty: // the bytes outside the party differ
         image[20] = char(image[20] ^ 0x55);
         image[image.size() - 1] = char(image[image.size() - 1] ^ 0x55);

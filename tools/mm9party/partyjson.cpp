@@ -3,14 +3,13 @@
 
 #include "characterfields.h"
 #include "cp1252.h"
+#include "jsonscanner.h"
 
-#include <QHash>
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QJsonParseError>
 #include <QJsonValue>
 #include <QLocale>
-#include <QSet>
 
 #include <algorithm>
 #include <array>
@@ -30,8 +29,6 @@ constexpr const char *LayoutCounterRefusal =
 // The name is shown but never written back, as in the editor. The dump
 // gives it as text under the field's key and as its bytes under NameBytesKey.
 constexpr const char *NameRefusal = "the editor never changes a character's name";
-constexpr const char *NameBytesKey = "NameBytes";
-constexpr const char *IndexKey = "index";
 
 [[noreturn]] void Fail(const QString &message) { throw EEditError(message.toStdString()); }
 
@@ -75,9 +72,6 @@ QString Shortest(double number)
 {
     Fail(QStringLiteral("%1: %2 is out of range (0 to %3)").arg(path, number).arg(maximum));
 }
-
-// Numbers as the edits spell them, by path ("characters[0].Level").
-using TTypedNumbers = QHash<QString, QString>;
 
 // Any value a record can hold; the field's own range (maximum, named in the
 // messages) is checked against the record later. A number refused here is
@@ -124,7 +118,9 @@ QLatin1String KeyOf(const TCharacterField &field)
     return QLatin1String(field.key.data(), qsizetype(field.key.size()));
 }
 
-QString KnownKeys()
+} // namespace
+
+QString CharacterKeys()
 {
     QStringList keys{QString::fromLatin1(IndexKey)};
     for (const TCharacterField &field : CharacterFields)
@@ -132,6 +128,8 @@ QString KnownKeys()
             keys << KeyOf(field);
     return keys.join(QStringLiteral(", "));
 }
+
+namespace {
 
 // Line and column (both from 1) of a byte offset into UTF-8 text.
 std::pair<qsizetype, qsizetype> LineAndColumn(const QByteArray &text, qsizetype offset)
@@ -141,117 +139,6 @@ std::pair<qsizetype, qsizetype> LineAndColumn(const QByteArray &text, qsizetype 
     const qsizetype lineStart = before.lastIndexOf('\n') + 1;
     return {before.count('\n') + 1, QString::fromUtf8(before.mid(lineStart)).size() + 1};
 }
-
-// Qt's JSON parser keeps the last of two equal keys without a word and holds
-// every number as a double. One pass over the text, once Qt has found it
-// well formed, refuses a key that appears twice in one object (which of the
-// two was meant cannot be known) and keeps each number as it was typed, so
-// that a message can echo it exactly.
-class TJsonScan {
-public:
-    explicit TJsonScan(const QByteArray &text) : text_(text) {}
-
-    TTypedNumbers Run()
-    {
-        Value(QString());
-        return numbers_;
-    }
-
-private:
-    char Peek()
-    {
-        while (at_ < text_.size() && std::strchr(" \t\r\n", text_[at_]) != nullptr)
-            ++at_;
-        return at_ < text_.size() ? text_[at_] : '\0';
-    }
-
-    void Value(const QString &path)
-    {
-        const char c = Peek();
-        if (c == '{')
-            Object(path);
-        else if (c == '[')
-            Array(path);
-        else if (c == '"')
-            String();
-        else
-            Scalar(path);
-    }
-
-    void Object(const QString &path)
-    {
-        ++at_; // {
-        QSet<QString> seen;
-        while (Peek() != '}') {
-            const QString key = String();
-            if (seen.contains(key))
-                Fail(QStringLiteral("%1: the key \"%2\" appears twice; each key may appear once in an object")
-                         .arg(path.isEmpty() ? QStringLiteral("the top level") : path, Excerpt(key)));
-            seen.insert(key);
-            Peek();
-            ++at_; // :
-            Value(path.isEmpty() ? key : path + QLatin1Char('.') + key);
-            if (Peek() == ',')
-                ++at_;
-        }
-        ++at_;
-    }
-
-    void Array(const QString &path)
-    {
-        ++at_; // [
-        for (std::size_t i = 0; Peek() != ']'; ++i) {
-            Value(ElementPath(path, i));
-            if (Peek() == ',')
-                ++at_;
-        }
-        ++at_;
-    }
-
-    // A number, true, false or null: everything up to the next delimiter.
-    void Scalar(const QString &path)
-    {
-        const qsizetype start = at_;
-        while (at_ < text_.size() && std::strchr(",]} \t\r\n", text_[at_]) == nullptr)
-            ++at_;
-        numbers_.insert(path, QString::fromLatin1(text_.mid(start, at_ - start)));
-    }
-
-    QString String()
-    {
-        Peek();
-        ++at_; // "
-        QString decoded;
-        qsizetype plain = at_;
-        const auto flush = [&] { decoded += QString::fromUtf8(text_.mid(plain, at_ - plain)); };
-        while (text_[at_] != '"') {
-            if (text_[at_] != '\\') {
-                ++at_;
-                continue;
-            }
-            flush();
-            const char escaped = text_[at_ + 1];
-            at_ += 2;
-            if (escaped == 'u') {
-                decoded += QChar(text_.mid(at_, 4).toUShort(nullptr, 16));
-                at_ += 4;
-            } else {
-                const char *from = "bfnrt";
-                const char *to = "\b\f\n\r\t";
-                const char *found = std::strchr(from, escaped);
-                decoded += QLatin1Char(found ? to[found - from] : escaped); // \" \\ \/
-            }
-            plain = at_;
-        }
-        flush();
-        ++at_;
-        return decoded;
-    }
-
-    const QByteArray &text_;
-    qsizetype at_ = 0;
-    TTypedNumbers numbers_;
-};
 
 QJsonDocument ParseDocument(const QByteArray &json)
 {
@@ -300,7 +187,7 @@ void ParseCharacter(const QJsonObject &object, std::size_t position, std::size_t
         const auto field = std::find_if(CharacterFields.begin(), CharacterFields.end(),
                                         [&](const TCharacterField &f) { return key == KeyOf(f); });
         if (field == CharacterFields.end())
-            Fail(QStringLiteral("%1: unknown key \"%2\"; a character takes %3").arg(path, Excerpt(key), KnownKeys()));
+            Fail(QStringLiteral("%1: unknown key \"%2\"; a character takes %3").arg(path, Excerpt(key), CharacterKeys()));
         if (field->use == TFieldUse::Shown)
             Refuse(fieldPath, NameRefusal);
         if (field->use == TFieldUse::LayoutCounter)
@@ -341,9 +228,12 @@ QJsonDocument PartyToJson(const TCharacterTable &table, TDumpKeys keys)
 
 TPartyEdits ParseEdits(const QByteArray &json)
 {
-    const QJsonDocument document = ParseDocument(json);
-    const TTypedNumbers typed = TJsonScan(json).Run();
-    const QString shape = QStringLiteral("{\"characters\": [{...}, ...]}");
+    // A byte order mark, as some Windows editors write one, is no part of
+    // the edits: the scan and the parse both start after it.
+    const QByteArray text = json.startsWith("\xEF\xBB\xBF") ? json.mid(3) : json;
+    const TTypedNumbers typed = ScanEdits(text);
+    const QJsonDocument document = ParseDocument(text);
+    const QString shape = EditsShape;
     if (!document.isObject())
         Fail(QStringLiteral("the edits must be a JSON object of the form %1").arg(shape));
     const QJsonObject top = document.object();

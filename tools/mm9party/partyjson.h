@@ -27,6 +27,15 @@ public:
     using std::runtime_error::runtime_error;
 };
 
+// Keys of a character object besides its fields'.
+constexpr const char *IndexKey = "index";
+constexpr const char *NameBytesKey = "NameBytes";
+// The edits' shape, as messages give it.
+inline const QString EditsShape = QStringLiteral("{\"characters\": [{...}, ...]}");
+
+// The keys a character object takes, for messages: "index, Level, ...".
+QString CharacterKeys();
+
 enum class TDumpKeys {
     All,          // every field, read-only ones included
     EditableOnly, // only what apply accepts, so the output can be edited and applied
