@@ -27,7 +27,9 @@ def manifest_of(path):
     program = pefile.PE(path, fast_load=True)
     program.parse_data_directories(
         directories=[pefile.DIRECTORY_ENTRY["IMAGE_DIRECTORY_ENTRY_RESOURCE"]])
-    for kind in getattr(program, "DIRECTORY_ENTRY_RESOURCE", pefile.Structure({})).entries:
+    if not hasattr(program, "DIRECTORY_ENTRY_RESOURCE"):
+        return None
+    for kind in program.DIRECTORY_ENTRY_RESOURCE.entries:
         if kind.id != RT_MANIFEST:
             continue
         for name in kind.directory.entries:
