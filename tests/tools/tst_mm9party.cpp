@@ -467,7 +467,7 @@ void TestMm9Party::sampleRefusesToOverwriteWithoutForce()
 
     const TRun refused = runTool({"sample", file});
     QCOMPARE(refused.exitCode, 2);
-    QVERIFY2(refused.err.contains(file + " already exists"), qPrintable(refused.err));
+    QVERIFY2(refused.err.contains(QDir::toNativeSeparators(file) + " already exists"), qPrintable(refused.err));
     QCOMPARE(readFile(file), precious);
 
     const TRun forced = runTool({"sample", file, "--force", "--seed", "2"});
@@ -1051,8 +1051,11 @@ void TestMm9Party::unixConventions()
     else
         QVERIFY2(run.err.contains(err), run.err.constData());
     // Per line: the system's own words for a cause are longer on Windows.
+    // A Windows path counts as one word: the VirtualStore's are long.
+    static const QRegularExpression windowsPath(QStringLiteral("[A-Z]:\\\\\\S*"));
     for (const QByteArray &line : run.err.split('\n'))
-        QVERIFY2(line.size() < 200, "a message that long is not a short one");
+        QVERIFY2(QString::fromUtf8(line).replace(windowsPath, "PATH").size() < 200,
+                 "a message that long is not a short one");
     const QString problem = check(dir, run);
     QVERIFY2(problem.isEmpty(), qPrintable(problem));
 }

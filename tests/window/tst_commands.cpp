@@ -318,7 +318,7 @@ void TestCommands::failedOpenKeepsWindowAndRecords()
     open(shortFile);
     QCOMPARE(box.count, 1);
     QVERIFY2(box.text.contains("is not a complete savegame"), qPrintable(box.text));
-    QVERIFY(box.text.contains(shortFile));
+    QVERIFY(box.text.contains(ShownPath(shortFile)));
     QCOMPARE(Characters, before);
     QCOMPARE(form_->Edit_Level->text(), shownLevel);
     // The dialog names the file the window holds, the one Save writes into.

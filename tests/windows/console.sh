@@ -7,7 +7,7 @@
 # Windows programs do.
 #   tests/windows/console.sh MM9EDIT.exe
 set -euo pipefail
-editor=$1
+editor=$(realpath "$1")
 wine=${MM9_WINE:-/usr/lib/wine/wine64}
 export WINEDEBUG=${WINEDEBUG:--all}
 version=$(sed -n 's/^project(mm9edit VERSION \([0-9.]*\) .*/\1/p' "$(dirname "$0")/../../CMakeLists.txt")
@@ -44,7 +44,7 @@ check "--help into a pipe" 0 "$status" "Usage: mm9edit [FILE]" "$work/out"
 
 status=0
 "$wine" "$editor" --version >"$work/out" 2>/dev/null || status=$?
-check "--version redirected into a file" 0 "$status" "mm9edit $version"$'\n' "$work/out"
+check "--version redirected into a file" 0 "$status" "mm9edit $version" "$work/out"
 
 status=0
 "$wine" "$editor" '/?' >"$work/out" 2>/dev/null || status=$?
@@ -56,13 +56,16 @@ check "two files: a usage error on standard error" 2 "$status" "mm9edit: only on
   "$work/err"
 
 # Started as Explorer starts it (two files dropped on it): no console and
-# no streams, so the usage error comes as a message box.
+# no streams, so the usage error comes as a message box. Wine's "start"
+# starts it that way (from a Linux shell Wine would hand it streams).
+# The Wine server of the rows above has no display: let it go first.
+"${MM9_WINESERVER:-/usr/lib/wine/wineserver}" -w
 patience=${E2E_PATIENCE:-60}
 on_timeout() { fail "waited ${patience} s for $1"; exit 1; }
 # shellcheck source=scripts/virtual-display.sh
 source "$(dirname "$0")/../../scripts/virtual-display.sh"
 start_virtual_display "$work"
-"$wine" "$editor" a.hdr b.hdr </dev/null >&- 2>&- &
+"$wine" start /wait "Z:${editor//\//\\}" a.hdr b.hdr &
 editor_pid=$!
 box=$(timeout "$patience" xdotool search --sync --onlyvisible --name '^mm9edit$' | head -1) || true
 if [[ -z $box ]]; then

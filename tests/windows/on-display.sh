@@ -17,5 +17,7 @@ patience=${E2E_PATIENCE:-60}
 on_timeout() { echo "FAIL: waited ${patience} s for $1" >&2; exit 1; }
 # shellcheck source=scripts/virtual-display.sh
 source "$here/../../scripts/virtual-display.sh"
+# A Wine server already running has another display, or none: let it go.
+"${MM9_WINESERVER:-/usr/lib/wine/wineserver}" -w
 start_virtual_display "$work"
 bash "$here/../../cmake/wine-test.sh" "$@" -platform windows
