@@ -14,7 +14,7 @@
 # judges what it saved. E2E_DIALOGSHOT and E2E_HELDSHOT name screenshots
 # of the dialog and of the error box, for a person to look at.
 set -euo pipefail
-editor=$1
+editor=$(realpath "$1") # the Windows editor starts in the folder of saves
 party=$2
 shot=${3:-}
 wine=
@@ -89,20 +89,37 @@ file_menu=20
 changes_menu=70
 
 menu $file_menu 1 # File > Open
-wait_until "the open dialog" dialog_up
-dialog=$(xdotool search --all --onlyvisible --pid "$editor_pid" --name "^Open$" | head -1)
 if [[ -z $wine ]]; then
+  wait_until "the open dialog" dialog_up
+  dialog=$(xdotool search --all --onlyvisible --pid "$editor_pid" --name "^Open$" | head -1)
   xdotool windowfocus --sync "$dialog" 2>/dev/null || true
   xdotool type --delay 5 "$save"
   xdotool key Return
+  wait_until "the open dialog to close" no_dialog
 else
+  # Windows' dialog bears no caption of ours: it is the other window of
+  # a dialog's size (the menu may still be closing).
+  system_dialog() {
+    local other geometry
+    for other in $(xdotool search --onlyvisible --pid "$editor_pid" 2>/dev/null | grep -vx "$window"); do
+      geometry=$(xdotool getwindowgeometry --shell --prefix OTHER_ "$other" 2>/dev/null) || continue
+      eval "$geometry"
+      if ((OTHER_WIDTH > 400 && OTHER_HEIGHT > 300)); then
+        echo "$other"
+        return 0
+      fi
+    done
+    return 1
+  }
+  system_dialog_up() { system_dialog >/dev/null; }
+  wait_until "the open dialog" system_dialog_up
+  dialog=$(system_dialog)
   # Windows' own dialog (Wine's at 96 DPI): the folder's first entry, the
   # sample, stands at the top of the file list, right of the folder tree.
   eval "$(xdotool getwindowgeometry --shell --prefix DIALOG_ "$dialog")"
   [[ -n ${E2E_DIALOGSHOT:-} ]] && import -window root "$E2E_DIALOGSHOT"
   xdotool mousemove --sync $((DIALOG_X + 185)) $((DIALOG_Y + 47)) click --repeat 2 --delay 80 1
 fi
-wait_until "the open dialog to close" no_dialog
 # The read runs before the editor takes the next event, so what follows
 # reaches the window with the party already in it. An error box would
 # stay up: the window must be alone again.
@@ -120,7 +137,12 @@ if [[ -n $wine ]]; then
   read -r -t "$patience" answer <&8 || on_timeout "holdfile to hold the savegame"
   [[ $answer == held* ]] || { echo "FAIL: holdfile says: $answer" >&2; exit 1; }
   menu $file_menu 2 # File > Save
-  wait_until "the error box for the held file" more_than_the_window
+  # The error box is captioned with the application's title.
+  error_box_up() {
+    xdotool search --onlyvisible --pid "$editor_pid" --name "^Quorvel's Might & Magic Savegame Editor$" \
+      >/dev/null 2>&1
+  }
+  wait_until "the error box for the held file" error_box_up
   [[ -n ${E2E_HELDSHOT:-} ]] && import -window root "$E2E_HELDSHOT"
   xdotool key Return
   wait_until "the error box to close" only_the_window
