@@ -51,7 +51,10 @@ for dpi in 96 144 192; do
     until [[ $(xdotool search --onlyvisible --pid "$editor_pid" 2>/dev/null | wc -l) -eq 1 ]]; do sleep 0.1; done
     eval "$(xdotool getwindowgeometry --shell "$window")" # X Y WIDTH HEIGHT
     echo "$dpi DPI on $screen: window at $X,$Y, $WIDTH x $HEIGHT, bottom right at $((X + WIDTH)),$((Y + HEIGHT))"
-    import -window root "$out/wine-${dpi}dpi-$screen.png"
+    # Mapped is not yet painted: shoot until the window's pixels are there.
+    shot=$out/wine-${dpi}dpi-$screen.png
+    import -window root "$shot"
+    until [[ $(convert "$shot" -format '%[fx:mean>0.1]' info:) == 1 ]]; do import -window root "$shot"; done
     kill "$editor_pid" 2>/dev/null || true
     wait "$editor_pid" 2>/dev/null || true
     editor_pid=

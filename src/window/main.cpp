@@ -14,6 +14,7 @@
 #include <QStyle>
 
 #include <algorithm>
+#include <cmath>
 
 TForm1 *Form1 = nullptr;
 
@@ -63,7 +64,12 @@ void TForm1::KeepOnScreen()
     const QScreen *shownOn = screen();
     if (!shownOn)
         return;
-    const QRect area = shownOn->availableGeometry();
+    QRect area = shownOn->availableGeometry();
+    // At a fractional scale (150%) the screen's size in window pixels is
+    // rounded; one pixel less keeps the rounding from putting the frame's
+    // last row of device pixels past the edge.
+    if (shownOn->devicePixelRatio() != std::floor(shownOn->devicePixelRatio()))
+        area.adjust(0, 0, -1, -1);
     const QRect frame = frameGeometry();
     const QSize frameExtra = frame.size() - size();
     const bool tooWide = frame.width() > area.width();
