@@ -15,12 +15,8 @@ set(CMAKE_RC_COMPILER ${MM9_MINGW_PREFIX}-windres)
 # editor ends up as one copy, the linker's pick, and a Qt caller that
 # relied on its own copy's registers was measured here writing through a
 # clobbered one. So neither Qt nor the editor relies on it.
-#
-# Every function and datum in a section of its own, in Qt as in the editor:
-# the static link then drops what the programs never reach (--gc-sections),
-# and a player downloads a smaller zip.
-set(CMAKE_C_FLAGS_INIT "-fno-ipa-ra -ffunction-sections -fdata-sections")
-set(CMAKE_CXX_FLAGS_INIT "-fno-ipa-ra -ffunction-sections -fdata-sections")
+set(CMAKE_C_FLAGS_INIT -fno-ipa-ra)
+set(CMAKE_CXX_FLAGS_INIT -fno-ipa-ra)
 
 # Headers and libraries come from the MinGW tree (and from CMAKE_PREFIX_PATH,
 # such as the cross-built Qt); programs run here, so they come from the host.
