@@ -15,6 +15,8 @@
 #include <QScrollArea>
 #include <QTest>
 
+#include <cmath>
+
 namespace {
 
 // Where the window asks to stand, before the screen has a say.
@@ -66,13 +68,19 @@ void TestScreenFit::movedNoMoreThanNeeded()
 {
     const QRect frame = form_->frameGeometry();
     const QRect area = FreeArea();
+    // At a fractional scale the window keeps one pixel from the edge, which
+    // rounding could otherwise pass.
+    const qreal ratio = form_->screen()->devicePixelRatio();
+    const int slack = ratio == std::floor(ratio) ? 0 : 1;
     if (frame.x() != AskedPlace.x()) {
         QVERIFY(frame.x() < AskedPlace.x());
-        QVERIFY2(frame.right() == area.right() || frame.width() == area.width(), qPrintable(Describe(frame)));
+        QVERIFY2(area.right() - frame.right() <= slack || area.width() - frame.width() <= slack,
+                 qPrintable(Describe(frame)));
     }
     if (frame.y() != AskedPlace.y()) {
         QVERIFY(frame.y() < AskedPlace.y());
-        QVERIFY2(frame.bottom() == area.bottom() || frame.height() == area.height(), qPrintable(Describe(frame)));
+        QVERIFY2(area.bottom() - frame.bottom() <= slack || area.height() - frame.height() <= slack,
+                 qPrintable(Describe(frame)));
     }
 }
 
