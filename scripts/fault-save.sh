@@ -159,14 +159,14 @@ OTHER
 }
 
 stall() {
-  local label spec
+  local label stall_at
   echo "lease-break-time: $(cat /proc/sys/fs/lease-break-time) s; stall 50 s"
   for run in "at the first write:pwrite64:1" "at the third write:pwrite64:3" "before fsync:fsync:1"; do
-    label=${run%%:*} spec=${run#*:}
+    label=${run%%:*} stall_at=${run#*:}
     cp orig.hdr t.hdr
     rm -f other.bin
     local status=0 start=$SECONDS
-    strace -qq -e trace="${spec%%:*}" -e inject="${spec%%:*}:delay_enter=50000000:when=${spec##*:}" -o /dev/null \
+    strace -qq -e trace="${stall_at%%:*}" -e inject="${stall_at%%:*}:delay_enter=50000000:when=${stall_at##*:}" -o /dev/null \
       "$party" apply t.hdr all.json >/dev/null 2>err.txt &
     local saver=$!
     other_program
