@@ -885,7 +885,9 @@ void TestMm9Party::unixConventions_data()
         << QByteArrayList{"apply", "a.hdr", "edits.json"} << none << TOutputTo::Captured << 1
         << QByteArray("mm9party: Cannot open file a.hdr: another program has the file open\n") << sampleUnchanged;
 #ifdef _WIN32
-    {
+    // A Windows session names its Program Files and its local application
+    // data (a Wine prefix still being made may not yet).
+    if (!qEnvironmentVariable("ProgramFiles").isEmpty() && !qEnvironmentVariable("LOCALAPPDATA").isEmpty()) {
         // Windows redirects an older game's writes under Program Files into
         // the player's VirtualStore; a save refused there names the copy the
         // game loads. The read-only mark stands in for the redirection.
