@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "launcherconfig.h"
 
+#include "numbers.h"
+
 #include <algorithm>
 #include <cstdint>
 
@@ -38,17 +40,6 @@ void AppendUtf8(std::string &text, std::uint32_t code)
     }
 }
 
-int HexDigit(char c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
-}
-
 // Four hexadecimal digits at text[at]; -1 when they are not.
 int HexQuad(std::string_view text, std::size_t at)
 {
@@ -56,7 +47,7 @@ int HexQuad(std::string_view text, std::size_t at)
         return -1;
     int value = 0;
     for (std::size_t i = at; i < at + 4; ++i) {
-        const int digit = HexDigit(text[i]);
+        const int digit = HexDigitValue(text[i]);
         if (digit < 0)
             return -1;
         value = value * 16 + digit;

@@ -7,8 +7,6 @@
 
 std::string UIntToStr(std::uint32_t value) { return std::to_string(value); }
 
-namespace {
-
 int HexDigitValue(char c)
 {
     if (c >= '0' && c <= '9')
@@ -19,6 +17,8 @@ int HexDigitValue(char c)
         return c - 'A' + 10;
     return -1;
 }
+
+namespace {
 
 std::size_t HexPrefixLength(std::string_view s)
 {
