@@ -12,15 +12,9 @@ editor=$1
 party=$2
 entry=$3
 
-work=$(mktemp -d)
-xvfb_pid=
-editor_pid=
-cleanup() {
-  if [[ -n $editor_pid ]]; then kill "$editor_pid" 2>/dev/null || true; fi
-  if [[ -n $xvfb_pid ]]; then kill "$xvfb_pid" 2>/dev/null || true; fi
-  rm -rf "$work"
-}
-trap cleanup EXIT
+# shellcheck source=scripts/virtual-display.sh
+source "$(dirname "$0")/virtual-display.sh"
+make_work_folder
 
 patience=${E2E_PATIENCE:-60}
 on_timeout() {
@@ -28,8 +22,6 @@ on_timeout() {
   [[ -s $work/editor.log ]] && cat "$work/editor.log" >&2
   exit 1
 }
-# shellcheck source=scripts/virtual-display.sh
-source "$(dirname "$0")/virtual-display.sh"
 start_virtual_display "$work"
 
 # The action's command line, as the entry gives it, with the editor under

@@ -20,15 +20,9 @@ shot=${3:-}
 wine=
 [[ $editor == *.exe ]] && wine=${MM9_WINE:-/usr/lib/wine/wine64}
 
-work=$(mktemp -d)
-xvfb_pid=
-editor_pid=
-cleanup() {
-  if [[ -n $editor_pid ]]; then kill "$editor_pid" 2>/dev/null || true; fi
-  if [[ -n $xvfb_pid ]]; then kill "$xvfb_pid" 2>/dev/null || true; fi
-  rm -rf "$work"
-}
-trap cleanup EXIT
+# shellcheck source=scripts/virtual-display.sh
+source "$(dirname "$0")/virtual-display.sh"
+make_work_folder
 
 # Every step waits for the state it needs: on a busy machine input arrives
 # late, and a key sent too early lands in the wrong window. A state that
@@ -40,8 +34,6 @@ on_timeout() {
   [[ -s $work/xvfb.log ]] && cat "$work/xvfb.log" >&2
   exit 1
 }
-# shellcheck source=scripts/virtual-display.sh
-source "$(dirname "$0")/virtual-display.sh"
 start_virtual_display "$work"
 
 # The folder of saves holds the sample alone: the dialog lists just it.

@@ -4,7 +4,7 @@
 # (e2e.sh, screenreader.sh); sourced, not run. The sourcing script sets
 #   patience     seconds a state may take to come
 #   on_timeout   a function called with what did not come; it must exit
-# and then uses wait_until and start_virtual_display.
+# and then uses make_work_folder, wait_until and start_virtual_display.
 # shellcheck disable=SC2154,SC2034 # patience comes from, xvfb_pid goes to, the sourcing script
 
 # Waits for a state, never for a fixed time: on a busy machine input and
@@ -29,4 +29,21 @@ start_virtual_display() { # start_virtual_display WORK
   read -r -t "$patience" display <"$1/display" || on_timeout "the X server"
   export DISPLAY=:$display
   unset QT_QPA_PLATFORM WAYLAND_DISPLAY
+}
+
+# A work folder in $work; when the script ends, however it ends, the editor
+# ($editor_pid, set by the script) and the X server are stopped and the
+# folder is removed.
+make_work_folder() {
+  work=$(mktemp -d)
+  xvfb_pid=
+  editor_pid=
+  trap stop_and_clean_up EXIT
+}
+
+# shellcheck disable=SC2317 # run by the EXIT trap
+stop_and_clean_up() {
+  if [[ -n $editor_pid ]]; then kill "$editor_pid" 2>/dev/null || true; fi
+  if [[ -n $xvfb_pid ]]; then kill "$xvfb_pid" 2>/dev/null || true; fi
+  rm -rf "$work"
 }

@@ -12,16 +12,9 @@ wine=${MM9_WINE:-/usr/lib/wine/wine64}
 export WINEDEBUG=${WINEDEBUG:--all}
 version=$(sed -n 's/^project(mm9edit VERSION \([0-9.]*\) .*/\1/p' "$(dirname "$0")/../../CMakeLists.txt")
 
-work=$(mktemp -d)
-xvfb_pid=
-editor_pid=
-# shellcheck disable=SC2317 # run by the EXIT trap
-cleanup() {
-  if [[ -n $editor_pid ]]; then kill "$editor_pid" 2>/dev/null || true; fi
-  if [[ -n $xvfb_pid ]]; then kill "$xvfb_pid" 2>/dev/null || true; fi
-  rm -rf "$work"
-}
-trap cleanup EXIT
+# shellcheck source=scripts/virtual-display.sh
+source "$(dirname "$0")/../../scripts/virtual-display.sh"
+make_work_folder
 failed=0
 fail() { echo "FAIL: $1" >&2; failed=1; }
 
@@ -62,8 +55,6 @@ check "two files: a usage error on standard error" 2 "$status" "mm9edit: only on
 "${MM9_WINESERVER:-/usr/lib/wine/wineserver}" -w
 patience=${E2E_PATIENCE:-60}
 on_timeout() { fail "waited ${patience} s for $1"; exit 1; }
-# shellcheck source=scripts/virtual-display.sh
-source "$(dirname "$0")/../../scripts/virtual-display.sh"
 start_virtual_display "$work"
 "$wine" start /wait "Z:${editor//\//\\}" a.hdr b.hdr &
 editor_pid=$!
