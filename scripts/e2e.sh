@@ -136,6 +136,11 @@ if [[ -n $wine ]]; then
   }
   wait_until "the error box for the held file" error_box_up
   [[ -n ${E2E_HELDSHOT:-} ]] && import -window root "$E2E_HELDSHOT"
+  # A box just mapped may not have the keys yet: Return once it has them
+  # (a second Return would reach the window and open its menu again).
+  box=$(xdotool search --onlyvisible --pid "$editor_pid" --name "^Quorvel's Might & Magic Savegame Editor$" | head -1)
+  box_has_the_keys() { xdotool windowfocus "$box" 2>/dev/null; [[ $(xdotool getwindowfocus 2>/dev/null) == "$box" ]]; }
+  wait_until "the error box to take the keys" box_has_the_keys
   xdotool key Return
   wait_until "the error box to close" only_the_window
   cmp -s "$save" "$work/before.hdr" || { echo "FAIL: a refused Save wrote into the file" >&2; exit 1; }
