@@ -30,9 +30,20 @@ make_work_folder
 patience=${E2E_PATIENCE:-60}
 on_timeout() {
   echo "FAIL: waited ${patience} s for $1" >&2
+  show_the_editors_windows >&2
   [[ -n ${E2E_FAILSHOT:-} && -n ${DISPLAY:-} ]] && import -window root "$E2E_FAILSHOT"
   [[ -s $work/xvfb.log ]] && cat "$work/xvfb.log" >&2
   exit 1
+}
+# What a failure leaves in the log: each window the editor has up.
+show_the_editors_windows() {
+  [[ -n ${editor_pid:-} && -n ${DISPLAY:-} ]] || return 0
+  local id
+  echo "the editor's windows on the display:"
+  for id in $(xdotool search --onlyvisible --pid "$editor_pid" 2>/dev/null); do
+    echo "  $id \"$(xdotool getwindowname "$id" 2>/dev/null)\" $(xdotool getwindowgeometry "$id" 2>/dev/null | tr -s '\n ' ' ')"
+  done
+  echo "  the keyboard's window: $(xdotool getwindowfocus 2>/dev/null)"
 }
 start_virtual_display "$work"
 
@@ -71,7 +82,7 @@ no_dialog() { ! dialog_up; }
 # Points are client coordinates: x from the left, y from the top of the tab strip.
 click_at() { xdotool mousemove --sync $((X + $1)) $((Y + $2)) click 1; }
 menu() { # menu TITLE_X ITEM_NUMBER: choose an item, once its menu is up
-  wait_until "the window alone, before a menu" only_the_window
+  wait_until "the window alone, before menu item $2 at x=$1" only_the_window
   xdotool mousemove --sync $((X + $1)) $((Y + menubar / 2)) click 1
   wait_until "the menu to open" more_than_the_window
   for _ in $(seq "$2"); do xdotool key Down; done
@@ -129,19 +140,27 @@ if [[ -n $wine ]]; then
   read -r -t "$patience" answer <&8 || on_timeout "holdfile to hold the savegame"
   [[ $answer == held* ]] || { echo "FAIL: holdfile says: $answer" >&2; exit 1; }
   menu $file_menu 2 # File > Save
-  # The error box is captioned with the application's title.
-  error_box_up() {
-    xdotool search --onlyvisible --pid "$editor_pid" --name "^Quorvel's Might & Magic Savegame Editor$" \
-      >/dev/null 2>&1
+  # The error box is captioned with the application's title, and so is
+  # Windows' window of a menu (still closing): the box is the wider one.
+  # (--all: given a pid and a name, xdotool takes windows matching either.)
+  error_box() {
+    local id
+    for id in $(xdotool search --all --onlyvisible --pid "$editor_pid" \
+      --name "^Quorvel's Might & Magic Savegame Editor$" 2>/dev/null); do
+      eval "$(xdotool getwindowgeometry --shell --prefix BOX_ "$id" 2>/dev/null)" || continue
+      if ((BOX_WIDTH > 200)); then
+        echo "$id"
+        return 0
+      fi
+    done
   }
+  error_box_up() { [[ -n $(error_box) ]]; }
   wait_until "the error box for the held file" error_box_up
   [[ -n ${E2E_HELDSHOT:-} ]] && import -window root "$E2E_HELDSHOT"
-  # A box just mapped may not have the keys yet: Return once it has them
-  # (a second Return would reach the window and open its menu again).
-  box=$(xdotool search --onlyvisible --pid "$editor_pid" --name "^Quorvel's Might & Magic Savegame Editor$" | head -1)
-  box_has_the_keys() { xdotool windowfocus "$box" 2>/dev/null; [[ $(xdotool getwindowfocus 2>/dev/null) == "$box" ]]; }
-  wait_until "the error box to take the keys" box_has_the_keys
-  xdotool key Return
+  # A player clicks OK: the buttons stand at the box's bottom right, OK
+  # left of "Show Details...", however wide the message makes the box.
+  error_box >/dev/null # its geometry, in BOX_*
+  xdotool mousemove --sync $((BOX_X + BOX_WIDTH - 140)) $((BOX_Y + BOX_HEIGHT - 23)) click 1
   wait_until "the error box to close" only_the_window
   cmp -s "$save" "$work/before.hdr" || { echo "FAIL: a refused Save wrote into the file" >&2; exit 1; }
   exec 7>&- 8<&-

@@ -23,7 +23,9 @@ wait_until() { # wait_until WHAT COMMAND...
 # Sets DISPLAY and xvfb_pid; WORK is a folder for its FIFO and log.
 start_virtual_display() { # start_virtual_display WORK
   mkfifo "$1/display"
-  Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$1/display" >"$1/xvfb.log" 2>&1 &
+  # No auto-repeat (-r): on a busy machine the release of a key sent by
+  # xdotool can come late enough for the server to repeat the key.
+  Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp -r 3>"$1/display" >"$1/xvfb.log" 2>&1 &
   xvfb_pid=$!
   local display
   read -r -t "$patience" display <"$1/display" || on_timeout "the X server"
