@@ -14,6 +14,8 @@ entry=$3
 
 # shellcheck source=scripts/virtual-display.sh
 source "$(dirname "$0")/virtual-display.sh"
+# shellcheck source=scripts/editor-window.sh
+source "$(dirname "$0")/editor-window.sh"
 make_work_folder
 
 patience=${E2E_PATIENCE:-60}
@@ -54,28 +56,10 @@ cp "$newest" "$work/expected.hdr"
 echo '{"characters":[{"index":1,"Level":77}]}' >"$work/edit.json"
 "$party" apply "$work/expected.hdr" "$work/edit.json" >/dev/null
 
-shown() { xdotool search --onlyvisible --pid "$editor_pid" 2>/dev/null | wc -l; }
-only_the_window() { [[ $(shown) -eq 1 ]]; }
-more_than_the_window() { [[ $(shown) -gt 1 ]]; }
-editor_ended() { ! kill -0 "$editor_pid" 2>/dev/null; }
-click_at() { xdotool mousemove --sync $((X + $1)) $((Y + $2)) click 1; }
-menu() { # menu TITLE_X ITEM_NUMBER: choose an item, once its menu is up
-  wait_until "the window alone, before a menu" only_the_window
-  xdotool mousemove --sync $((X + $1)) $((Y + menubar / 2)) click 1
-  wait_until "the menu to open" more_than_the_window
-  for _ in $(seq "$2"); do xdotool key Down; done
-  xdotool key Return
-}
-file_menu=20
-changes_menu=70
-
 start_action() { # start_action HOME: the action as the desktop starts it, in that home
   HOME=$1 "${action[@]}" >"$work/editor.log" 2>&1 &
   editor_pid=$!
-  window=$(timeout "$patience" xdotool search --sync --onlyvisible --name "Savegame Editor v[0-9.]*$" | head -1) || true
-  [[ -n $window ]] || on_timeout "the editor's window"
-  eval "$(xdotool getwindowgeometry --shell "$window")" # X Y WIDTH HEIGHT
-  menubar=$((HEIGHT - 569))                            # the client area below the menu bar is 721 x 569
+  find_the_window
   # The open runs before the editor takes the next event; an error box
   # would stay up.
   wait_until "the window alone after start (an error box?)" only_the_window
@@ -90,13 +74,7 @@ quit_editor() {
 }
 
 start_action "$home"
-click_at 118 $((menubar + 10))                        # the tab "Character2"
-click_at $((8 + 96 + 20)) $((menubar + 32 + 40 + 10)) # Edit_Level
-xdotool key ctrl+a
-xdotool type --delay 20 "77"
-menu $changes_menu 1 # Changes > Update :)
-menu $file_menu 2    # File > Save
-wait_until "the window alone after Save (an error box?)" only_the_window
+save_level_77_for_character2
 quit_editor
 
 if ! cmp -s "$newest" "$work/expected.hdr"; then

@@ -22,6 +22,8 @@ wine=
 
 # shellcheck source=scripts/virtual-display.sh
 source "$(dirname "$0")/virtual-display.sh"
+# shellcheck source=scripts/editor-window.sh
+source "$(dirname "$0")/editor-window.sh"
 make_work_folder
 
 # Every step waits for the state it needs: on a busy machine input arrives
@@ -66,30 +68,10 @@ else
   "$editor" >"$work/editor.log" 2>&1 &
 fi
 editor_pid=$!
-window=$(timeout "$patience" xdotool search --sync --onlyvisible --name "Savegame Editor v[0-9.]*$" | head -1) || true
-[[ -n $window ]] || { echo "FAIL: the editor's window never showed" >&2; exit 1; }
-eval "$(xdotool getwindowgeometry --shell "$window")" # X Y WIDTH HEIGHT
-menubar=$((HEIGHT - 569)) # the client area below the menu bar is 721 x 569
+find_the_window
 
-# The editor's windows that are mapped: the main window, and a menu, a
-# dialog or an error box while one is up.
-shown() { xdotool search --onlyvisible --pid "$editor_pid" 2>/dev/null | wc -l; }
-only_the_window() { [[ $(shown) -eq 1 ]]; }
-more_than_the_window() { [[ $(shown) -gt 1 ]]; }
 dialog_up() { xdotool search --all --onlyvisible --pid "$editor_pid" --name "^Open$" >/dev/null 2>&1; }
 no_dialog() { ! dialog_up; }
-
-# Points are client coordinates: x from the left, y from the top of the tab strip.
-click_at() { xdotool mousemove --sync $((X + $1)) $((Y + $2)) click 1; }
-menu() { # menu TITLE_X ITEM_NUMBER: choose an item, once its menu is up
-  wait_until "the window alone, before menu item $2 at x=$1" only_the_window
-  xdotool mousemove --sync $((X + $1)) $((Y + menubar / 2)) click 1
-  wait_until "the menu to open" more_than_the_window
-  for _ in $(seq "$2"); do xdotool key Down; done
-  xdotool key Return
-}
-file_menu=20
-changes_menu=70
 
 menu $file_menu 1 # File > Open
 if [[ -z $wine ]]; then
@@ -167,17 +149,10 @@ if [[ -n $wine ]]; then
   wait "$holder_pid" || true
 fi
 
-click_at 118 $((menubar + 10))                        # the tab "Character2"
-click_at $((8 + 96 + 20)) $((menubar + 32 + 40 + 10)) # Edit_Level
-xdotool key ctrl+a
-xdotool type --delay 20 "77"
-menu $changes_menu 1 # Changes > Update :)
-menu $file_menu 2    # File > Save
-wait_until "the window alone after Save (an error box?)" only_the_window
+save_level_77_for_character2
 [[ -n $shot ]] && import -window root "$shot"
 menu $file_menu 3 # File > Quit
 
-editor_ended() { ! kill -0 "$editor_pid" 2>/dev/null; }
 wait_until "the editor to quit" editor_ended
 status=0
 wait "$editor_pid" || status=$?
