@@ -18,12 +18,6 @@ source "$(dirname "$0")/virtual-display.sh"
 source "$(dirname "$0")/editor-window.sh"
 make_work_folder
 
-patience=${E2E_PATIENCE:-60}
-on_timeout() {
-  echo "FAIL: waited ${patience} s for $1" >&2
-  [[ -s $work/editor.log ]] && cat "$work/editor.log" >&2
-  exit 1
-}
 start_virtual_display "$work"
 
 # The action's command line, as the entry gives it, with the editor under

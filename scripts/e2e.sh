@@ -26,27 +26,6 @@ source "$(dirname "$0")/virtual-display.sh"
 source "$(dirname "$0")/editor-window.sh"
 make_work_folder
 
-# Every step waits for the state it needs: on a busy machine input arrives
-# late, and a key sent too early lands in the wrong window. A state that
-# does not come within this many seconds fails.
-patience=${E2E_PATIENCE:-60}
-on_timeout() {
-  echo "FAIL: waited ${patience} s for $1" >&2
-  show_the_editors_windows >&2
-  [[ -n ${E2E_FAILSHOT:-} && -n ${DISPLAY:-} ]] && import -window root "$E2E_FAILSHOT"
-  [[ -s $work/xvfb.log ]] && cat "$work/xvfb.log" >&2
-  exit 1
-}
-# What a failure leaves in the log: each window the editor has up.
-show_the_editors_windows() {
-  [[ -n ${editor_pid:-} && -n ${DISPLAY:-} ]] || return 0
-  local id
-  echo "the editor's windows on the display:"
-  for id in $(xdotool search --onlyvisible --pid "$editor_pid" 2>/dev/null); do
-    echo "  $id \"$(xdotool getwindowname "$id" 2>/dev/null)\" $(xdotool getwindowgeometry "$id" 2>/dev/null | tr -s '\n ' ' ')"
-  done
-  echo "  the keyboard's window: $(xdotool getwindowfocus 2>/dev/null)"
-}
 start_virtual_display "$work"
 
 # The folder of saves holds the sample alone: the dialog lists just it.

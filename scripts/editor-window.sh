@@ -2,9 +2,33 @@
 # shellcheck shell=bash
 # Shared by the end-to-end scripts (e2e.sh, e2e-newest.sh) that use the
 # editor's window with the mouse and keys, as a player does; sourced, not
-# run, after virtual-display.sh. The sourcing script sets editor_pid once
-# the editor runs, then calls find_the_window.
-# shellcheck disable=SC2154 # editor_pid and patience come from the sourcing script
+# run, with virtual-display.sh. The sourcing script calls make_work_folder,
+# sets editor_pid once the editor runs, then calls find_the_window.
+# shellcheck disable=SC2154 # editor_pid and work come from the sourcing script
+
+# Every step waits for the state it needs: on a busy machine input arrives
+# late, and a key sent too early lands in the wrong window. A state that
+# does not come within this many seconds fails.
+patience=${E2E_PATIENCE:-60}
+on_timeout() {
+  echo "FAIL: waited ${patience} s for $1" >&2
+  show_the_editors_windows >&2
+  [[ -n ${E2E_FAILSHOT:-} && -n ${DISPLAY:-} ]] && import -window root "$E2E_FAILSHOT"
+  [[ -s $work/editor.log ]] && cat "$work/editor.log" >&2
+  [[ -s $work/xvfb.log ]] && cat "$work/xvfb.log" >&2
+  exit 1
+}
+
+# What a failure leaves in the log: each window the editor has up.
+show_the_editors_windows() {
+  [[ -n ${editor_pid:-} && -n ${DISPLAY:-} ]] || return 0
+  local id
+  echo "the editor's windows on the display:"
+  for id in $(xdotool search --onlyvisible --pid "$editor_pid" 2>/dev/null); do
+    echo "  $id \"$(xdotool getwindowname "$id" 2>/dev/null)\" $(xdotool getwindowgeometry "$id" 2>/dev/null | tr -s '\n ' ' ')"
+  done
+  echo "  the keyboard's window: $(xdotool getwindowfocus 2>/dev/null)"
+}
 
 # Sets window, its place and size (X Y WIDTH HEIGHT) and menubar, the
 # menu bar's height: the client area below it is 721 x 569.
