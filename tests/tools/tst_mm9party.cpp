@@ -455,7 +455,10 @@ void TestMm9Party::sampleThenDumpGivesTheSampleParty()
     const QJsonDocument dumped = QJsonDocument::fromJson(dump.out, &error);
     QCOMPARE(error.error, QJsonParseError::NoError);
     QCOMPARE(dumped.object().value("characters").toArray().size(), 4);
-    QCOMPARE(dumped, partyjson::PartyToJson(savegame::MakeSampleParty(seed).table));
+    // Its names in the code page this system gives the file, as the
+    // program, started with this process's environment, chose it.
+    QCOMPARE(dumped, partyjson::PartyToJson(savegame::MakeSampleParty(seed).table, partyjson::TDumpKeys::All,
+                                            codepage::ChoiceFor(QFile::encodeName(file).toStdString())));
     QCOMPARE(readFile(file), toQByteArray(savegame::MakeSampleSave(seed))); // dump only reads
 }
 
@@ -680,11 +683,21 @@ void TestMm9Party::commandLine_data()
 
     QTest::newRow("--help names every verb") << QStringList({"--help"}) << 0 << "sample OUT.hdr";
     QTest::newRow("help") << QStringList({"help"}) << 0 << "apply FILE.hdr EDITS.json";
-    QTest::newRow("help apply") << QStringList({"help", "apply"}) << 0 << "Usage: mm9party apply [--] FILE.hdr EDITS.json";
+    QTest::newRow("help apply") << QStringList({"help", "apply"}) << 0
+                                << "Usage: mm9party apply [options] [--] FILE.hdr EDITS.json";
     QTest::newRow("help names diff and the exit statuses") << QStringList({"-h"}) << 0 << "diff A.hdr B.hdr";
     QTest::newRow("diff --help") << QStringList({"diff", "--help"}) << 0 << "Exit status as diff(1)";
     QTest::newRow("unknown option before the verb") << QStringList({"--all"}) << 2 << "Run 'mm9party --help' for usage.";
-    QTest::newRow("dump --help") << QStringList({"dump", "--help"}) << 0 << "Windows-1252";
+    QTest::newRow("dump --help gives the order of the code pages")
+        << QStringList({"dump", "--help"}) << 0 << "A name is shown in the first code page that applies";
+    QTest::newRow("find --help too") << QStringList({"find", "--help"}) << 0 << "--codepage N";
+    QTest::newRow("a code page of two-byte characters")
+        << QStringList({"dump", "--codepage", "932", "a.hdr"}) << 2
+        << "--codepage takes one of 874, 1250, 1251, 1252, 1253, 1254, 1255, 1256, 1257, 1258, not '932'";
+    QTest::newRow("--codepage without its value") << QStringList({"diff", "a.hdr", "b.hdr", "--codepage"}) << 2
+                                                  << "--codepage needs a value";
+    QTest::newRow("sample shows no names") << QStringList({"sample", "--codepage=1251", "x.hdr"}) << 2
+                                           << "unknown option '--codepage=1251' for sample";
     QTest::newRow("sample --help") << QStringList({"sample", "--help"}) << 0 << "--force";
     QTest::newRow("no verb") << QStringList() << 2 << "no verb given";
     QTest::newRow("unknown verb") << QStringList({"edit", "x.hdr"}) << 2 << "unknown verb 'edit'";
@@ -799,8 +812,11 @@ void TestMm9Party::unixConventions_data()
     QTest::newRow("dump of a non-UTF-8 name")
         << TPrepare([](const std::string &dir) { writeBytes(dir + NonUtf8Name, sampleBytes()); })
         << QByteArrayList{"dump", NonUtf8Name} << none << TOutputTo::Captured << 0 << QByteArray()
-        << TCheck([](const std::string &, const TRawRun &run) {
-               return expect(QJsonDocument::fromJson(run.out) == partyjson::PartyToJson(savegame::MakeSampleParty(DefaultSeed).table),
+        << TCheck([](const std::string &dir, const TRawRun &run) {
+               const codepage::TChoice choice = codepage::ChoiceFor(dir + NonUtf8Name);
+               return expect(QJsonDocument::fromJson(run.out) ==
+                                 partyjson::PartyToJson(savegame::MakeSampleParty(DefaultSeed).table,
+                                                        partyjson::TDumpKeys::All, choice),
                              "not the sample's party");
            });
     QTest::newRow("apply to a non-UTF-8 name")
@@ -1089,7 +1105,8 @@ void TestMm9Party::findListsTheSavegamesFound_data()
 #endif
     QTest::newRow("--json: the list, times in UTC, and the places searched")
         << QStringList{"10:other/a.hdr"} << QStringList{"find", "--json", "@DIR@/other"} << 0
-        << R"(\{\s*"savegames": \[\s*\{\s*"party": \[\s*\{\s*"Class": "\w+",\s*"ClassIndex": \d+,\s*"Level": \d+,\s*"Name": "[^"]+")"
+        << R"(\{\s*"savegames": \[\s*\{\s*"codePage": \{\s*"from": "\w+",\s*"number": \d+\s*\},\s*)"
+           R"("party": \[\s*\{\s*"Class": "\w+",\s*"ClassIndex": \d+,\s*"Level": \d+,\s*"Name": "[^"]+")"
            R"(.*"path": "@JSONDIR@[\\/]+other[\\/]+a.hdr",\s*"written": "\d{4}-\d\d-\d\dT\d\d:\d\d:\d\dZ"\s*\}\s*\],\s*"searched": \[\s*"@JSONDIR@[\\/]+other"\s*\]\s*\}\s*$)"
         << "^$";
     QTest::newRow("folders given are searched instead of the usual places")
