@@ -370,7 +370,8 @@ void TestCodePage::savegameTakesItsPrefixsPage_data()
     QTest::newRow("a key near the start of a long file")
         << ".wine" + save << ".wine" << systemReg(Acp1251, 0, 3000000) << "" << 1251 << TSource::Prefix;
     QTest::newRow("a save reached through the prefix's c: drive")
-        << ".wine/dosdevices/c:/GOG Games/Might and Magic 9/Saves/save000.hdr" << ".wine" << wines << "" << 1251
+        << ".wine/dosdevices/c:/GOG Games/Might and Magic 9/Saves/save000.hdr"
+        << ".wine" << wines << "" << 1251
         << TSource::Prefix;
     QTest::newRow("a prefix without system.reg: the locale")
         << ".wine" + save << "" << QByteArray() << "pl_PL.UTF-8" << 1250 << TSource::Locale;
@@ -384,7 +385,8 @@ void TestCodePage::savegameTakesItsPrefixsPage_data()
         << "steamapps/common/Might and Magic 9/Saves/save000.hdr"
         << "" << QByteArray() << "ru_RU.UTF-8" << 1251 << TSource::Locale;
     QTest::newRow("no prefix and no locale: the default")
-        << "Games/save000.hdr" << "" << QByteArray() << "" << 1252 << TSource::Default;
+        << "Games/save000.hdr"
+        << "" << QByteArray() << "" << 1252 << TSource::Default;
 }
 
 void TestCodePage::savegameTakesItsPrefixsPage()

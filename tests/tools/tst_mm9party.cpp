@@ -403,6 +403,8 @@ private slots:
 
     void findListsTheSavegamesFound_data();
     void findListsTheSavegamesFound();
+    void namesShowInTheCodePageTheirGameRanUnder_data();
+    void namesShowInTheCodePageTheirGameRanUnder();
 
 private:
     std::unique_ptr<QTemporaryDir> dir_;
@@ -1158,6 +1160,75 @@ void TestMm9Party::findListsTheSavegamesFound()
     QCOMPARE(run.exitCode, exitCode);
     QVERIFY2(pattern(output).match(QString::fromUtf8(run.out)).hasMatch(), run.out.constData());
     QVERIFY2(pattern(errors).match(run.err).hasMatch(), qPrintable(run.err));
+}
+
+void TestMm9Party::namesShowInTheCodePageTheirGameRanUnder_data()
+{
+    QTest::addColumn<QStringList>("arguments"); // @DIR@: the test's folder
+    QTest::addColumn<QString>("locale");        // LC_ALL; "" for none of LC_ALL, LC_CTYPE, LANG
+    QTest::addColumn<int>("exitCode");
+    QTest::addColumn<QStringList>("shown"); // each in standard output
+    QTest::addColumn<bool>("linuxOnly");    // Windows takes its own ANSI code page instead
+
+    const QString ru = "@DIR@/ru/pfx/drive_c/Saves/save.hdr";
+    const QString cz = "@DIR@/cz/pfx/drive_c/Saves/save.hdr";
+    QTest::newRow("find: a Czech and a Russian prefix, each in its own code page")
+        << QStringList{"find", "@DIR@/ru", "@DIR@/cz"} << "en_US.UTF-8" << 0
+        << QStringList{"Šťastný (", "Ťapka (", "Žofie (", "Zdeněk (", "Алексей (", "Мария (", "Ольга ("} << true;
+    QTest::newRow("find: a game in no prefix, under a Greek locale")
+        << QStringList{"find", "--json", "@DIR@/common/gr"} << "el_GR.UTF-8" << 0
+        << QStringList{"\"Name\": \"Γιώργος\"", "\"from\": \"locale\"", "\"number\": 1253"} << true;
+    QTest::newRow("dump in a Russian prefix, under a Western locale")
+        << QStringList{"dump", ru} << "de_DE.UTF-8" << 0
+        << QStringList{"\"Name\": \"Алексей\"", "\"from\": \"prefix\"", "\"number\": 1251"} << true;
+    QTest::newRow("dump --codepage over the prefix")
+        << QStringList{"dump", "--codepage", "1252", ru} << "" << 0
+        << QStringList{"\"Name\": \"Àëåêñåé\"", "\"from\": \"option\"", "\"number\": 1252"} << false;
+    QTest::newRow("dump in no prefix, under a Russian locale")
+        << QStringList{"dump", "@DIR@/common/ru.hdr"} << "ru_RU.UTF-8" << 0
+        << QStringList{"\"Name\": \"Алексей\"", "\"from\": \"locale\"", "\"number\": 1251"} << true;
+    QTest::newRow("diff: the same bytes in a Russian prefix and outside any are the same names")
+        << QStringList{"diff", ru, "@DIR@/common/ru.hdr"} << "C.UTF-8" << 0 << QStringList{} << true;
+    QTest::newRow("diff: a Czech and a Russian party, each in its own code page")
+        << QStringList{"diff", cz, ru} << "" << 1 << QStringList{"characters[0].Name: \"Šťastný\" \"Алексей\"\n"}
+        << true;
+}
+
+void TestMm9Party::namesShowInTheCodePageTheirGameRanUnder()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(QString, locale);
+    QFETCH(int, exitCode);
+    QFETCH(QStringList, shown);
+    QFETCH(bool, linuxOnly);
+#ifdef _WIN32
+    if (linuxOnly)
+        QSKIP("Windows shows names in its own ANSI code page, wherever the file lies");
+#else
+    Q_UNUSED(linuxOnly);
+#endif
+    const QString ru = path("ru/pfx/drive_c/Saves");
+    const QString cz = path("cz/pfx/drive_c/Saves");
+    QVERIFY(makePrefix(path("ru/pfx"), 1251) && makePrefix(path("cz/pfx"), 1250));
+    QVERIFY(QDir().mkpath(ru) && QDir().mkpath(cz) && QDir().mkpath(path("common/gr")));
+    writeBytes(QFile::encodeName(ru + "/save.hdr").toStdString(), namedSave(1, RussianParty));
+    writeBytes(QFile::encodeName(path("common/ru.hdr")).toStdString(), namedSave(1, RussianParty));
+    writeBytes(QFile::encodeName(cz + "/save.hdr").toStdString(), namedSave(1, CzechParty));
+    writeBytes(QFile::encodeName(path("common/gr/save.hdr")).toStdString(), namedSave(3, GreekParty));
+
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    for (const char *name : {"LC_ALL", "LC_CTYPE", "LANG"})
+        environment.remove(name);
+    if (!locale.isEmpty())
+        environment.insert("LC_ALL", locale);
+    arguments.replaceInStrings("@DIR@", QDir(dir_->path()).canonicalPath());
+    const TRun run = runTool(arguments, {}, environment);
+    QCOMPARE(run.exitCode, exitCode);
+    const QString output = QString::fromUtf8(run.out);
+    for (const QString &text : shown)
+        QVERIFY2(output.contains(text), qPrintable(output));
+    if (shown.isEmpty())
+        QCOMPARE(output, QString());
 }
 
 QTEST_GUILESS_MAIN(TestMm9Party)
