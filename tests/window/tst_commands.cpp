@@ -24,6 +24,8 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QFileSystemModel>
+#include <QFontInfo>
+#include <QFontMetrics>
 #include <QLineEdit>
 #include <QScopeGuard>
 #include <QTemporaryDir>
@@ -648,6 +650,10 @@ void TestCommands::namesShowInTheCodePageTheirGameRanUnder()
     const QString before = form_->Edit_Name->toolTip();
     open(save);
     QCOMPARE(form_->Edit_Name->text(), first);
+    // The window's own face has the letters: none drawn from another font.
+    const QFontMetrics metrics(form_->Edit_Name->font());
+    for (const QChar letter : first)
+        QVERIFY2(metrics.inFont(letter), qPrintable(QString("%1 is not in %2").arg(letter, QFontInfo(form_->Edit_Name->font()).family())));
     QCOMPARE(form_->Edit_Name->toolTip(), before + "\n" + sentence);
     QCOMPARE(form_->Edit_Name->accessibleDescription(), form_->Edit_Name->toolTip());
 
