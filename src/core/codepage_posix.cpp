@@ -13,7 +13,7 @@
 #include <cstdlib>
 #include <map>
 #include <mutex>
-#include <vector>
+#include <string>
 
 namespace codepage {
 
@@ -101,19 +101,21 @@ std::optional<int> ReadPrefixPage(const std::string &prefix)
         return std::nullopt;
     const std::size_t size = std::size_t(status.st_size);
     const std::size_t first = size > MaxSearched ? size - MaxSearched : 0;
-    // Filled from the end: text[start, size) is what has been read.
-    std::vector<char> text(size - first);
+    // What has been read, from start to the file's end; most often a single
+    // piece.
+    std::string text;
     std::size_t start = size;
     while (start > first) {
         const std::size_t piece = std::min(PieceSize, start - first);
         start -= piece;
-        if (!ReadAt(file.Get(), text.data() + (start - first), piece, off_t(start)))
+        std::string read(piece, '\0');
+        if (!ReadAt(file.Get(), read.data(), piece, off_t(start)))
             return std::nullopt;
+        text.insert(0, read);
         // The new piece, and enough past it for a key's line that crosses
-        // into the piece before.
-        const std::string_view loaded(text.data() + (start - first), size - start);
-        if (CodepageKeyAt(loaded.substr(0, piece + KeyLineReach)) != std::string_view::npos)
-            return AnsiPageInRegistry(loaded);
+        // into the piece read before.
+        if (CodepageKeyAt(std::string_view(text).substr(0, piece + KeyLineReach)) != std::string_view::npos)
+            return AnsiPageInRegistry(text);
     }
     return std::nullopt;
 }
