@@ -3,8 +3,9 @@
 # mm9party find against GNU find on a synthetic home of 200,000 files in
 # 20,000 folders: caches, documents and other Flatpak apps beside a Steam
 # library (games and ten Proton prefixes), a Flatpak Steam, three Wine
-# prefixes, launchers' settings and a link loop. With the cache warm, the
-# two run interleaved (their order alternating) ROUNDS times and the medians
+# prefixes (each with a system.reg of 1.7 MB as Wine's, in several code
+# pages), launchers' settings and a link loop. With the cache warm, the two
+# run interleaved (their order alternating) ROUNDS times and the medians
 # are printed: on a busy machine both suffer alike. Then strace shows the
 # system calls of one run and every file it opened that is not a folder.
 #   scripts/bench-find.sh MM9PARTY [ROUNDS]
@@ -37,8 +38,20 @@ def tree(root, folders, files=10):
     made["folders"] += count
     made["files"] += count * files
 
-def prefix(root, folders):
+def system_reg(root, acp):
+    """A prefix's system.reg as Wine writes it: 1.7 MB, its Codepage key 31 kB
+    before the end."""
+    filler = '[Software\\\\Classes\\\\Filler] 1797597959\n"Value"="%s"\n\n' % ("x" * 40)
+    head = "WINE REGISTRY Version 2\n;; All keys relative to \\\\Machine\n\n#arch=win64\n\n"
+    key = ('[System\\\\CurrentControlSet\\\\Control\\\\Nls\\\\Codepage] 1797597959\n'
+           '"ACP"="%d"\n"MACCP"="10000"\n"OEMCP"="866"\n\n' % acp)
+    with open(os.path.join(root, "system.reg"), "w") as f:
+        f.write(head + filler * (1677000 // len(filler)) + key + filler * (31000 // len(filler)))
+
+def prefix(root, folders, acp=1252):
     """A Wine prefix: most of it the system's own folder."""
+    os.makedirs(root, exist_ok=True)
+    system_reg(root, acp)
     tree(os.path.join(root, "drive_c/windows"), folders * 70 // 100)
     tree(os.path.join(root, "drive_c/Program Files/Common Files"), folders * 20 // 100)
     tree(os.path.join(root, "drive_c/users/steamuser"), folders * 10 // 100)
@@ -61,10 +74,10 @@ tree(os.path.join(home, ".var/app/org.example.Browser"), 1000)
 # Steam library, three Wine prefixes.
 tree(os.path.join(steam, "steamapps/common"), 3000)
 for game in range(10):
-    prefix(os.path.join(steam, "steamapps/compatdata/%d/pfx" % (1000 + game)), 300)
+    prefix(os.path.join(steam, "steamapps/compatdata/%d/pfx" % (1000 + game)), 300, 1250 if game == 4 else 1252)
 tree(os.path.join(home, ".var/app/com.valvesoftware.Steam/.local/share/Steam/steamapps/common"), 1000)
-for root in (".wine", ".local/share/wineprefixes/mm9", "Games/might-and-magic-9"):
-    prefix(os.path.join(home, root), 1000)
+for root, acp in ((".wine", 1251), (".local/share/wineprefixes/mm9", 1252), ("Games/might-and-magic-9", 1253)):
+    prefix(os.path.join(home, root), 1000, acp)
 os.symlink("..", os.path.join(home, ".wine/drive_c/loop"))
 os.symlink(home, os.path.join(home, "Documents/home"))
 # The launchers' settings.

@@ -405,6 +405,7 @@ private slots:
     void findListsTheSavegamesFound();
     void namesShowInTheCodePageTheirGameRanUnder_data();
     void namesShowInTheCodePageTheirGameRanUnder();
+    void namesShowInTheSystemsAnsiCodePage();
 
 private:
     std::unique_ptr<QTemporaryDir> dir_;
@@ -1229,6 +1230,29 @@ void TestMm9Party::namesShowInTheCodePageTheirGameRanUnder()
         QVERIFY2(output.contains(text), qPrintable(output));
     if (shown.isEmpty())
         QCOMPARE(output, QString());
+}
+
+// Windows, and Wine started under a locale, have an ANSI code page, and
+// names show in it wherever the file lies. Run by the entries that start
+// Wine under a Russian and a Western locale (tests/tools/CMakeLists.txt),
+// which say the code page that locale gives.
+void TestMm9Party::namesShowInTheSystemsAnsiCodePage()
+{
+#ifndef _WIN32
+    QSKIP("Linux has no ANSI code page of its own");
+#else
+    const QByteArray page = qgetenv("MM9_TEST_ANSI_PAGE");
+    if (page.isEmpty())
+        QSKIP("run under a given locale only");
+    QCOMPARE(QByteArray::number(uint(GetACP())), page);
+    writeBytes(QFile::encodeName(path("ru.hdr")).toStdString(), namedSave(1, RussianParty));
+    const TRun run = runTool({"dump", path("ru.hdr")});
+    QCOMPARE(run.exitCode, 0);
+    const QString name = page == "1251" ? QString::fromUtf8("Алексей") : QString::fromUtf8("Àëåêñåé");
+    const QJsonObject dump = QJsonDocument::fromJson(run.out).object();
+    QCOMPARE(dump["characters"].toArray()[0].toObject()["Name"].toString(), name);
+    QCOMPARE(dump["codePage"].toObject(), (QJsonObject{{"number", page.toInt()}, {"from", "system"}}));
+#endif
 }
 
 QTEST_GUILESS_MAIN(TestMm9Party)

@@ -31,6 +31,10 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#ifdef Q_OS_WIN
+#include <windows.h>
+#endif
+
 using TNames = std::array<QByteArray, CharacterCount>;
 Q_DECLARE_METATYPE(TNames)
 
@@ -76,6 +80,7 @@ private slots:
     void quitEndsAtOnce();
     void namesShowInTheCodePageTheirGameRanUnder_data();
     void namesShowInTheCodePageTheirGameRanUnder();
+    void namesShowInTheSystemsAnsiCodePage();
 
 private:
     void open(const QString &path);
@@ -668,6 +673,27 @@ void TestCommands::namesShowInTheCodePageTheirGameRanUnder()
                                .arg(savegame::PartyOffset)
                                .arg(first, second);
     QVERIFY2(box.detail.contains(detail), qPrintable(box.detail));
+}
+
+// Windows, and Wine started under a locale: the window shows names in the
+// system's ANSI code page, and says so. Run by the entries that start Wine
+// under a Russian and a Western locale (tests/window/CMakeLists.txt).
+void TestCommands::namesShowInTheSystemsAnsiCodePage()
+{
+#ifndef Q_OS_WIN
+    QSKIP("Linux has no ANSI code page of its own");
+#else
+    const QByteArray page = qgetenv("MM9_TEST_ANSI_PAGE");
+    if (page.isEmpty())
+        QSKIP("run under a given locale only");
+    QCOMPARE(QByteArray::number(uint(GetACP())), page);
+    const QString save = dir_->filePath("ru.hdr");
+    QVERIFY(writeFile(save, toQByteArray(namedSave(Seed, RussianParty))));
+    open(save);
+    QCOMPARE(form_->Edit_Name->text(),
+             page == "1251" ? QString::fromUtf8("Алексей") : QString::fromUtf8("Àëåêñåé"));
+    QVERIFY(form_->Edit_Name->toolTip().endsWith("\nShown in code page " + page + ", the system's."));
+#endif
 }
 
 int main(int argc, char **argv)
