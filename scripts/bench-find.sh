@@ -8,11 +8,14 @@
 # run interleaved (their order alternating) ROUNDS times and the medians
 # are printed: on a busy machine both suffer alike. Then strace shows the
 # system calls of one run and every file it opened that is not a folder.
-#   scripts/bench-find.sh MM9PARTY [ROUNDS]
+#   scripts/bench-find.sh MM9PARTY [ROUNDS] [OTHER_MM9PARTY]
+# OTHER_MM9PARTY (another version, say) runs in the same rounds, on the
+# same home, and its median is printed beside.
 # Needs python3 (to build the home quickly) and strace.
 set -euo pipefail
 party=$(realpath "$1")
 rounds=${2:-7}
+other=${3:+$(realpath "$3")}
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
@@ -105,6 +108,7 @@ EOF
 
 reference() { find "$home" -iname '*.hdr' >/dev/null; }
 ours() { HOME=$home "$party" find >/dev/null; }
+theirs() { HOME=$home "$other" find >/dev/null; }
 milliseconds() { # milliseconds COMMAND: how long it took
   local start end
   start=$(date +%s%N)
@@ -121,21 +125,30 @@ echo
 echo "round  find -iname (ms)  mm9party find (ms)"
 : >"$work/reference.ms"
 : >"$work/ours.ms"
+: >"$work/theirs.ms"
 for ((round = 1; round <= rounds; round++)); do
+  t=
   if ((round % 2)); then
     r=$(milliseconds reference)
     o=$(milliseconds ours)
+    [[ -n $other ]] && t=$(milliseconds theirs)
   else
+    [[ -n $other ]] && t=$(milliseconds theirs)
     o=$(milliseconds ours)
     r=$(milliseconds reference)
   fi
   echo "$r" >>"$work/reference.ms"
   echo "$o" >>"$work/ours.ms"
-  printf '%5d  %17d  %18d\n' "$round" "$r" "$o"
+  [[ -n $t ]] && echo "$t" >>"$work/theirs.ms"
+  printf '%5d  %17d  %18d  %s\n' "$round" "$r" "$o" "${t:+other: $t}"
 done
 r=$(median <"$work/reference.ms")
 o=$(median <"$work/ours.ms")
 echo "median find -iname: $r ms; mm9party find: $o ms; ratio $(awk -v o="$o" -v r="$r" 'BEGIN { printf "%.2f", o / r }')"
+if [[ -n $other ]]; then
+  t=$(median <"$work/theirs.ms")
+  echo "median $other find: $t ms; ratio $(awk -v t="$t" -v r="$r" 'BEGIN { printf "%.2f", t / r }')"
+fi
 
 if command -v strace >/dev/null; then
   echo
