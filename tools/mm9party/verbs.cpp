@@ -54,7 +54,7 @@ constexpr const char *CodePageHelp =
 std::string WithCodePageHelp(const char *help) { return std::string(help) + "\n\n" + CodePageHelp; }
 
 const TOption CodePageOption = {"codepage", "N",
-                                "Show names in code page N (874, 1250 to 1258), whatever the file's place."};
+                                "Show names in code page N: 874, 1250 to 1258."};
 
 // --codepage, for every name shown from here on.
 void TakeCodePage(const TCommand &command)
