@@ -3,15 +3,19 @@
 # mm9party find against GNU find on a synthetic home of 200,000 files in
 # 20,000 folders: caches, documents and other Flatpak apps beside a Steam
 # library (games and ten Proton prefixes), a Flatpak Steam, three Wine
-# prefixes, launchers' settings and a link loop. With the cache warm, the
-# two run interleaved (their order alternating) ROUNDS times and the medians
+# prefixes (each with a system.reg of 1.7 MB as Wine's, in several code
+# pages), launchers' settings and a link loop. With the cache warm, the two
+# run interleaved (their order alternating) ROUNDS times and the medians
 # are printed: on a busy machine both suffer alike. Then strace shows the
 # system calls of one run and every file it opened that is not a folder.
-#   scripts/bench-find.sh MM9PARTY [ROUNDS]
+#   scripts/bench-find.sh MM9PARTY [ROUNDS] [OTHER_MM9PARTY]
+# OTHER_MM9PARTY (another version, say) runs in the same rounds, on the
+# same home, and its median is printed beside.
 # Needs python3 (to build the home quickly) and strace.
 set -euo pipefail
 party=$(realpath "$1")
 rounds=${2:-7}
+other=${3:+$(realpath "$3")}
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
@@ -37,8 +41,20 @@ def tree(root, folders, files=10):
     made["folders"] += count
     made["files"] += count * files
 
-def prefix(root, folders):
+def system_reg(root, acp):
+    """A prefix's system.reg as Wine writes it: 1.7 MB, its Codepage key 31 kB
+    before the end."""
+    filler = '[Software\\\\Classes\\\\Filler] 1797597959\n"Value"="%s"\n\n' % ("x" * 40)
+    head = "WINE REGISTRY Version 2\n;; All keys relative to \\\\Machine\n\n#arch=win64\n\n"
+    key = ('[System\\\\CurrentControlSet\\\\Control\\\\Nls\\\\Codepage] 1797597959\n'
+           '"ACP"="%d"\n"MACCP"="10000"\n"OEMCP"="866"\n\n' % acp)
+    with open(os.path.join(root, "system.reg"), "w") as f:
+        f.write(head + filler * (1677000 // len(filler)) + key + filler * (31000 // len(filler)))
+
+def prefix(root, folders, acp=1252):
     """A Wine prefix: most of it the system's own folder."""
+    os.makedirs(root, exist_ok=True)
+    system_reg(root, acp)
     tree(os.path.join(root, "drive_c/windows"), folders * 70 // 100)
     tree(os.path.join(root, "drive_c/Program Files/Common Files"), folders * 20 // 100)
     tree(os.path.join(root, "drive_c/users/steamuser"), folders * 10 // 100)
@@ -61,10 +77,10 @@ tree(os.path.join(home, ".var/app/org.example.Browser"), 1000)
 # Steam library, three Wine prefixes.
 tree(os.path.join(steam, "steamapps/common"), 3000)
 for game in range(10):
-    prefix(os.path.join(steam, "steamapps/compatdata/%d/pfx" % (1000 + game)), 300)
+    prefix(os.path.join(steam, "steamapps/compatdata/%d/pfx" % (1000 + game)), 300, 1250 if game == 4 else 1252)
 tree(os.path.join(home, ".var/app/com.valvesoftware.Steam/.local/share/Steam/steamapps/common"), 1000)
-for root in (".wine", ".local/share/wineprefixes/mm9", "Games/might-and-magic-9"):
-    prefix(os.path.join(home, root), 1000)
+for root, acp in ((".wine", 1251), (".local/share/wineprefixes/mm9", 1252), ("Games/might-and-magic-9", 1253)):
+    prefix(os.path.join(home, root), 1000, acp)
 os.symlink("..", os.path.join(home, ".wine/drive_c/loop"))
 os.symlink(home, os.path.join(home, "Documents/home"))
 # The launchers' settings.
@@ -92,6 +108,7 @@ EOF
 
 reference() { find "$home" -iname '*.hdr' >/dev/null; }
 ours() { HOME=$home "$party" find >/dev/null; }
+theirs() { HOME=$home "$other" find >/dev/null; }
 milliseconds() { # milliseconds COMMAND: how long it took
   local start end
   start=$(date +%s%N)
@@ -108,21 +125,30 @@ echo
 echo "round  find -iname (ms)  mm9party find (ms)"
 : >"$work/reference.ms"
 : >"$work/ours.ms"
+: >"$work/theirs.ms"
 for ((round = 1; round <= rounds; round++)); do
+  t=
   if ((round % 2)); then
     r=$(milliseconds reference)
     o=$(milliseconds ours)
+    [[ -n $other ]] && t=$(milliseconds theirs)
   else
+    [[ -n $other ]] && t=$(milliseconds theirs)
     o=$(milliseconds ours)
     r=$(milliseconds reference)
   fi
   echo "$r" >>"$work/reference.ms"
   echo "$o" >>"$work/ours.ms"
-  printf '%5d  %17d  %18d\n' "$round" "$r" "$o"
+  [[ -n $t ]] && echo "$t" >>"$work/theirs.ms"
+  printf '%5d  %17d  %18d  %s\n' "$round" "$r" "$o" "${t:+other: $t}"
 done
 r=$(median <"$work/reference.ms")
 o=$(median <"$work/ours.ms")
 echo "median find -iname: $r ms; mm9party find: $o ms; ratio $(awk -v o="$o" -v r="$r" 'BEGIN { printf "%.2f", o / r }')"
+if [[ -n $other ]]; then
+  t=$(median <"$work/theirs.ms")
+  echo "median $other find: $t ms; ratio $(awk -v t="$t" -v r="$r" 'BEGIN { printf "%.2f", t / r }')"
+fi
 
 if command -v strace >/dev/null; then
   echo

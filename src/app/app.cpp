@@ -4,6 +4,7 @@
 // loop.
 
 #include "application.h"
+#include "codepage.h"
 #include "main.h"
 #include "programarguments.h"
 #include "savegamesearch.h"
@@ -28,6 +29,7 @@ int main(int argc, char *argv[])
         ShowStartText(*options.exitStatus == 0 ? TStartTextStream::Output : TStartTextStream::Error, options.text);
         return *options.exitStatus;
     }
+    codepage::SetGivenPage(options.codePage);
     std::string fileName = options.fileName;
     if (options.newest) {
         // Before the window: the player asked for this savegame, and the

@@ -3,21 +3,35 @@
 
 #include "starttext.h"
 
+#include "codepage.h"
+
 #include <string_view>
 
 namespace {
 
 constexpr const char *Help =
-    "Usage: mm9edit [FILE]\n"
-    "       mm9edit --newest\n"
+    "Usage: mm9edit [--codepage N] [FILE]\n"
+    "       mm9edit [--codepage N] --newest\n"
     "Edits the party of a Might and Magic 9 savegame (*.hdr) in a window.\n"
     "\n"
     "FILE is opened at start, as if chosen with File > Open.\n"
     "\n"
-    "      --newest   open the newest savegame that 'mm9party find' finds in\n"
-    "                 the usual places (the window alone when there is none)\n"
-    "  -h, --help     show this help and exit\n"
-    "      --version  show the version and exit\n";
+    "      --newest      open the newest savegame that 'mm9party find' finds in\n"
+    "                    the usual places (the window alone when there is none)\n"
+    "      --codepage N  show the characters' names in Windows code page N: 874,\n"
+    "                    1250 to 1258\n"
+    "  -h, --help        show this help and exit\n"
+    "      --version     show the version and exit\n"
+    "\n"
+    "Without --codepage, names are shown in the code page the game ran under:\n"
+    "on Windows the system's ANSI code page (when it is 874 or 1250 to 1258);\n"
+    "on Linux, for a savegame inside a Wine or Proton prefix, the one that\n"
+    "prefix last ran under (the ACP in its system.reg); on Linux otherwise the\n"
+    "one Windows gives the language of the first of LC_ALL, LC_CTYPE and LANG\n"
+    "that is set (ru, uk, be, bg, sr, mk, kk, ky, tt, mn 1251; pl, cs, sk, hu,\n"
+    "sl, hr, ro, bs, sq, sr@latin 1250; el 1253; tr, az 1254; he 1255; ar, fa,\n"
+    "ur 1256; et, lv, lt 1257; vi 1258; th 874); else 1252. The name box's\n"
+    "tool tip says which one, and why.\n";
 
 TStartOptions UsageError(const std::string &what)
 {
@@ -29,14 +43,41 @@ bool AsksForHelp(std::string_view argument)
     return argument == "--help" || argument == "-h" || IsSystemHelpWord(argument);
 }
 
+// "--codepage N" or "--codepage=N": the value, else nothing.
+std::optional<std::string_view> CodePageValue(std::string_view argument)
+{
+    constexpr std::string_view Option = "--codepage";
+    if (argument.substr(0, Option.size()) != Option)
+        return std::nullopt;
+    argument.remove_prefix(Option.size());
+    if (argument.empty())
+        return argument;
+    if (argument.front() != '=')
+        return std::nullopt;
+    return argument.substr(1);
+}
+
 } // namespace
 
 TStartOptions ParseStartOptions(const std::vector<std::string> &arguments, const char *version)
 {
     TStartOptions options;
     bool optionsEnded = false;
-    for (const std::string_view argument : arguments) {
-        if (!optionsEnded && argument == "--") {
+    for (std::size_t i = 0; i < arguments.size(); ++i) {
+        std::string_view argument = arguments[i];
+        const std::optional<std::string_view> codePage = optionsEnded ? std::nullopt : CodePageValue(argument);
+        if (codePage) {
+            std::string_view value = *codePage;
+            if (argument.find('=') == std::string_view::npos) {
+                if (++i == arguments.size())
+                    return UsageError("--codepage needs a value: one of " + codepage::PageList());
+                value = arguments[i];
+            }
+            options.codePage = codepage::ParsePage(value);
+            if (!options.codePage)
+                return UsageError("--codepage takes one of " + codepage::PageList() + ", not '" + std::string(value) +
+                                  "'");
+        } else if (!optionsEnded && argument == "--") {
             optionsEnded = true;
         } else if (!optionsEnded && AsksForHelp(argument)) {
             return {{}, 0, Help};

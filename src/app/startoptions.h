@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
-// mm9edit's command line: `mm9edit [FILE]`, `--newest`, `--help`,
-// `--version`. Read
+// mm9edit's command line: `mm9edit [FILE]`, `--newest`, `--codepage N`,
+// `--help`, `--version`. Read
 // before the application object exists, so that --help and --version work
 // without a display.
 
@@ -14,6 +14,7 @@ struct TStartOptions {
     std::optional<int> exitStatus; // set when the program is to end at once
     std::string text;              // what to tell before ending: the help, the version, the usage error
     bool newest = false;           // open the newest savegame found (mm9party find --newest)
+    std::optional<int> codePage{}; // the code page names are shown in, whatever the file's place
 };
 
 // Parses the arguments and says what to tell: the help, the version or what

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "savegame.h"
 
-#include "cp1252.h"
+#include "codepage.h"
 #include "failures.h"
 #include "savegamelayout.h"
 
@@ -102,14 +102,15 @@ struct TSavePlan {
     TCharacterTable table;             // the records once saved: counters as the file holds them
 };
 
-// A field's value as a message shows it: a number, a flag's byte, or a name.
-std::string ValueText(bool holdsNumbers, std::int32_t width, const std::uint8_t *bytes)
+// A field's value as a message shows it: a number, a flag's byte, or a name
+// in the file's code page.
+std::string ValueText(bool holdsNumbers, std::int32_t width, const std::uint8_t *bytes, int page)
 {
     if (holdsNumbers)
         return std::to_string(DecodeLE32(bytes));
     if (width == FlagWidth)
         return std::to_string(bytes[0]);
-    return "\"" + cp1252::DecodeNameToUtf8({bytes, std::size_t(width)}) + "\"";
+    return "\"" + codepage::DecodeNameToUtf8(page, {bytes, std::size_t(width)}) + "\"";
 }
 
 std::string HexByte(std::uint8_t byte)
@@ -120,7 +121,8 @@ std::string HexByte(std::uint8_t byte)
 
 // A name shows only its text up to the end mark; when that reads the same,
 // the bytes that differ are what changed: each with its offset, in hex.
-std::string DescribeHiddenNameBytes(const TPlannedField &field, const std::uint8_t *then, const std::uint8_t *now)
+std::string DescribeHiddenNameBytes(const TPlannedField &field, const std::uint8_t *then, const std::uint8_t *now,
+                                    int page)
 {
     std::string changed;
     for (std::int32_t i = 0; i < field.width; ++i)
@@ -128,14 +130,14 @@ std::string DescribeHiddenNameBytes(const TPlannedField &field, const std::uint8
             changed += (changed.empty() ? "" : ", ") + std::string("byte ") + std::to_string(field.offset + i) +
                        " was " + HexByte(then[i]) + " and is " + HexByte(now[i]);
     return field.Title() + " at byte " + std::to_string(field.offset) + " shows " +
-           ValueText(false, field.width, now) + " as when the file was opened, but bytes after its text changed (" +
+           ValueText(false, field.width, now, page) + " as when the file was opened, but bytes after its text changed (" +
            changed + ", in hex)";
 }
 
 // Where a field that holds other bytes than when the party was read differs
 // first, in words a player can check: for a field of several numbers, the
 // number that differs.
-std::string DescribeDifference(const TPlannedField &field, const std::uint8_t *then, const std::uint8_t *now)
+std::string DescribeDifference(const TPlannedField &field, const std::uint8_t *then, const std::uint8_t *now, int page)
 {
     std::string title = field.Title();
     std::int64_t offset = field.offset;
@@ -149,11 +151,11 @@ std::string DescribeDifference(const TPlannedField &field, const std::uint8_t *t
         now += number * NumberWidth;
         offset += number * NumberWidth;
         width = NumberWidth;
-    } else if (ValueText(false, width, then) == ValueText(false, width, now)) {
-        return DescribeHiddenNameBytes(field, then, now);
+    } else if (ValueText(false, width, then, page) == ValueText(false, width, now, page)) {
+        return DescribeHiddenNameBytes(field, then, now, page);
     }
-    return title + " at byte " + std::to_string(offset) + " was " + ValueText(field.holdsNumbers, width, then) +
-           " when the file was opened and is " + ValueText(field.holdsNumbers, width, now) + " now";
+    return title + " at byte " + std::to_string(offset) + " was " + ValueText(field.holdsNumbers, width, then, page) +
+           " when the file was opened and is " + ValueText(field.holdsNumbers, width, now, page) + " now";
 }
 
 constexpr const char *OpenAgain = "open it again to edit what it holds now; nothing was written";
@@ -201,7 +203,8 @@ private:
         // The walks agree on every field before this one, counters included,
         // so the two stand at the same offset.
         if (then && !std::equal(then->bytes.begin(), then->bytes.end(), planned.original.begin()))
-            ThrowChangedSinceOpened(stream_, DescribeDifference(planned, then->bytes.data(), planned.original.data()));
+            ThrowChangedSinceOpened(stream_, DescribeDifference(planned, then->bytes.data(), planned.original.data(),
+                                                                codepage::ChoiceFor(stream_.FileName()).page));
         plan_.fields.push_back(planned);
         return plan_.fields.back();
     }

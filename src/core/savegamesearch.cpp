@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "savegamesearch.h"
 
-#include "cp1252.h"
+#include "codepage.h"
 #include "filestream.h"
 #include "launcherconfig.h"
 #include "savegame.h"
@@ -262,20 +262,19 @@ bool LooksLikeParty(const TCharacterTable &party)
 {
     return std::all_of(party.entries.begin(), party.entries.end(), [](const TCharacter &character) {
         const auto end = std::find(character.Name.begin(), character.Name.end(), std::uint8_t(0));
+        // Any code page's letters: every byte from 0x20 up but DEL. A
+        // control byte, or no zero within the name's bytes, is not a name.
         return end != character.Name.begin() && end != character.Name.end() &&
-               std::all_of(character.Name.begin(), end, [](std::uint8_t byte) {
-                   const char16_t c = cp1252::ToUnicode(byte);
-                   return c >= 0x20 && !(c >= 0x7F && c <= 0x9F);
-               });
+               std::all_of(character.Name.begin(), end, [](std::uint8_t byte) { return byte >= 0x20 && byte != 0x7F; });
     });
 }
 
-std::string CharacterSummary(const TCharacter &character)
+std::string CharacterSummary(const TCharacter &character, int page)
 {
     const std::string className = character.ClassIndex < ClassNames.size()
                                       ? std::string(ClassNames[character.ClassIndex])
                                       : "class " + std::to_string(character.ClassIndex);
-    return cp1252::DecodeNameToUtf8(character.Name) + " (" + className + ", level " +
+    return codepage::DecodeNameToUtf8(page, character.Name) + " (" + className + ", level " +
            std::to_string(character.Level) + ")";
 }
 
@@ -436,6 +435,7 @@ TSearchResult Search(const std::vector<TPlace> &places)
         if (!LooksLikeParty(savegame.party) || !written)
             continue;
         savegame.written = *written;
+        savegame.codePage = codepage::ChoiceFor(candidate.path);
         if (const auto copy = shadowedBy.find(candidate.path); copy != shadowedBy.end())
             savegame.shadowedBy = copy->second;
         if (const auto original = shadowing.find(candidate.path); original != shadowing.end())

@@ -4,6 +4,7 @@
 // Proton, the launchers and Windows keep games, searched within bounds, and
 // each *.hdr file found there read with the editor's own read walk.
 
+#include "codepage.h"
 #include "party.h"
 #include "searchsystem.h"
 
@@ -43,6 +44,9 @@ struct TSavegame {
     std::string path;
     std::int64_t written = 0; // nanoseconds since 1970-01-01 UTC
     TCharacterTable party;
+    // The page its names are shown in: a search may meet prefixes of
+    // several languages.
+    codepage::TChoice codePage;
     // On a file under Program Files that Windows redirects: the VirtualStore
     // copy that the game loads instead. "" when the file is the game's.
     std::string shadowedBy;
@@ -69,13 +73,14 @@ TSearchResult Search(const std::vector<TPlace> &places);
 // The newest savegame the game loads (never a shadowed file), or nullptr.
 const TSavegame *Newest(const TSearchResult &result);
 
-// A party read by the walk that is one the game wrote: four names of
-// printable text, each ending in a zero byte. The walk has already checked
-// the layout counters against the file.
+// A party read by the walk that is one the game wrote: four names of 1 to
+// 64 bytes from 0x20 up (0x7F aside: printable in every code page), each
+// ending in a zero byte. The walk has already checked the layout counters
+// against the file.
 bool LooksLikeParty(const TCharacterTable &party);
 
-// "Aria (Crusader, level 12)"; a class the editor does not name shows as
-// its number.
-std::string CharacterSummary(const TCharacter &character);
+// "Aria (Crusader, level 12)", the name in that code page; a class the
+// editor does not name shows as its number.
+std::string CharacterSummary(const TCharacter &character, int page);
 
 } // namespace savegamesearch

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // File > Open and File > Save: which file they address, the stream each
 // holds for one walk, and the walks they run.
+#include "inputhelp.h"
 #include "main.h"
 
 #include "filestream.h"
@@ -10,6 +11,7 @@
 #include "systemfilename.h"
 
 #include <QFileInfo>
+#include <QLineEdit>
 
 #include <exception>
 #include <memory>
@@ -86,7 +88,19 @@ void TForm1::ProcessSaveGame()
     // From here on the records are this file's, and Save writes into it;
     // a failed Open leaves them, and Save, with the file they came from.
     PartyFileName = OpenDialog1->FileName;
+    NameCodePage = codepage::ChoiceFor(SaveStream->FileName());
+    ShowNameCodePage();
     TabUpdate();
+}
+
+// The name box says which code page shows the name, and why: a name that
+// reads wrong has its cure in --codepage.
+void TForm1::ShowNameCodePage()
+{
+    const QString help = InputHelp(*ComponentNamed(Edit_Name->objectName())) + QLatin1Char('\n') +
+                         QString::fromStdString(codepage::ChoiceSentence(NameCodePage));
+    Edit_Name->setToolTip(help);
+    Edit_Name->setAccessibleDescription(help);
 }
 
 void TForm1::TabControl1Change(QObject * /*Sender*/) { TabUpdate(); }

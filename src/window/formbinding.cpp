@@ -11,7 +11,7 @@
 #include "tabcontrol.h"
 
 #include "characterfields.h"
-#include "cp1252.h"
+#include "codepage.h"
 #include "failures.h"
 #include "numbers.h"
 #include "party.h"
@@ -47,9 +47,9 @@ template <class T> T *Control(const TForm1 &form, const TInput &input)
 }
 
 // The name bytes up to the first zero, or all of them when none is zero.
-QString NameText(const std::array<std::uint8_t, NameLength> &name)
+QString NameText(const std::array<std::uint8_t, NameLength> &name, const codepage::TChoice &choice)
 {
-    return QString::fromStdU16String(cp1252::DecodeName(name));
+    return QString::fromStdU16String(codepage::DecodeName(choice.page, name));
 }
 
 // The selected tab's record, looked up afresh for every row.
@@ -104,7 +104,7 @@ void TForm1::TabUpdate()
         TCharacter &character = Selected(TabControl1);
         switch (input.element.Field().control) {
         case TControlKind::NameBox:
-            ShowFromStart(Control<QLineEdit>(*this, input), NameText(character.Name));
+            ShowFromStart(Control<QLineEdit>(*this, input), NameText(character.Name, NameCodePage));
             break;
         case TControlKind::NumberBox:
             ShowFromStart(Control<QLineEdit>(*this, input),

@@ -3,6 +3,7 @@
 // The editor's one window: its components, the form binding that moves one
 // character between the controls and Characters, and the event handlers.
 
+#include "codepage.h"
 #include "componentclasses.h"
 #include "failureadvice.h"
 #include "savegame.h"
@@ -184,6 +185,8 @@ public:
     // only while the file still holds them, so it never overwrites what
     // another program has saved there since.
     savegame::TPartyBytes PartyBytes;
+    // The code page that file's names are shown in, and why.
+    codepage::TChoice NameCodePage;
 
 protected:
     void showEvent(QShowEvent *event) override;
@@ -195,6 +198,7 @@ private:
     void SetKeyboardOrder();
     void ConnectHandlers();
     void ShowFailure(const std::exception &failure, const TAdviceContext &context) noexcept;
+    void ShowNameCodePage();
 
     bool placedOnScreen_ = false;
 };

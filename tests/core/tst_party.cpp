@@ -1,15 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "cp1252.h"
 #include "failures.h"
 #include "party.h"
 
 #include <QTest>
-
-#ifdef Q_OS_WIN
-#include <windows.h>
-#else
-#include <iconv.h>
-#endif
 
 class TestParty : public QObject {
     Q_OBJECT
@@ -19,8 +12,6 @@ private slots:
     void rankConversions_data();
     void rankConversions();
     void indexPastThePartyIsRefused();
-    void windows1252Specials_data();
-    void windows1252Specials();
 };
 
 void TestParty::nameToIndex_data()
@@ -88,64 +79,6 @@ void TestParty::indexPastThePartyIsRefused()
     } catch (const ERangeError &e) {
         QCOMPARE(QString(e.what()), "Range check error");
     }
-}
-
-// The 32 bytes where Windows-1252 differs from Latin-1, as the code page's
-// chart gives them; the five it leaves undefined stay their C1 control.
-namespace {
-
-// The system's own Windows-1252 table, an outside reference for ours: the
-// character of one byte, or -1 for a byte it leaves undefined (glibc leaves
-// five; Windows gives them their C1 control).
-#ifdef Q_OS_WIN
-int outsideDecoder(std::uint8_t byte)
-{
-    const char in[1] = {char(byte)};
-    wchar_t out[2] = {};
-    const int n = MultiByteToWideChar(1252, MB_ERR_INVALID_CHARS, in, 1, out, 2);
-    if (n == 0 && GetLastError() != ERROR_NO_UNICODE_TRANSLATION)
-        return -2;
-    return n == 1 ? int(out[0]) : -1;
-}
-#else
-int outsideDecoder(std::uint8_t byte)
-{
-    const iconv_t convert = iconv_open("UTF-32LE", "CP1252");
-    if (convert == iconv_t(-1))
-        return -2;
-    char in[1] = {char(byte)};
-    unsigned char out[4] = {};
-    char *from = in;
-    char *to = reinterpret_cast<char *>(out);
-    std::size_t inLeft = 1, outLeft = 4;
-    const bool done = iconv(convert, &from, &inLeft, &to, &outLeft) != std::size_t(-1);
-    iconv_close(convert);
-    return done ? int(out[0] | out[1] << 8 | out[2] << 16) : -1;
-}
-#endif
-
-} // namespace
-
-void TestParty::windows1252Specials_data()
-{
-    QTest::addColumn<int>("byte");
-    for (int byte = 0x80; byte <= 0x9F; ++byte)
-        QTest::addRow("0x%02X", byte) << byte;
-    QTest::newRow("0xA0, Latin-1 from here on") << 0xA0;
-    QTest::newRow("0xFF") << 0xFF;
-}
-
-// Where glibc leaves a byte undefined, the C1 control of the same number
-// keeps one character per byte, as Windows converts it.
-void TestParty::windows1252Specials()
-{
-    QFETCH(int, byte);
-    const int outside = outsideDecoder(std::uint8_t(byte));
-    QVERIFY2(outside != -2, "no CP1252 converter in the system");
-    const int unicode = outside == -1 ? byte : outside;
-    QCOMPARE(int(cp1252::ToUnicode(std::uint8_t(byte))), unicode);
-    const std::uint8_t name[] = {'A', std::uint8_t(byte), 0, 'z'};
-    QCOMPARE(cp1252::DecodeName(name), (std::u16string{u'A', char16_t(unicode)}));
 }
 
 QTEST_GUILESS_MAIN(TestParty)

@@ -25,6 +25,8 @@
 #endif
 
 using savegamesearch::TSavegame;
+using TNames = std::array<QByteArray, CharacterCount>;
+Q_DECLARE_METATYPE(TNames)
 
 namespace {
 
@@ -143,6 +145,9 @@ private slots:
     void usualPlacesComeFromTheSystem();
     void launcherSettingsNameTheirFolders_data();
     void launcherSettingsNameTheirFolders();
+    void partiesOfEveryEditionAreParties_data();
+    void partiesOfEveryEditionAreParties();
+    void eachSavegameIsShownInItsPrefixsCodePage();
 
 private:
     std::unique_ptr<QTemporaryDir> dir_;
@@ -387,6 +392,75 @@ void TestSavegameSearch::launcherSettingsNameTheirFolders()
     for (const std::string &folder : found)
         listed << QString::fromStdString(folder);
     QCOMPARE(listed, folders);
+}
+
+void TestSavegameSearch::partiesOfEveryEditionAreParties_data()
+{
+    QTest::addColumn<TNames>("names");
+    QTest::addColumn<bool>("party");
+    const QByteArray a = "Aria";
+    QTest::newRow("Czech, with bytes 1252 leaves undefined") << CzechParty << true;
+    QTest::newRow("Russian") << RussianParty << true;
+    QTest::newRow("Greek") << GreekParty << true;
+    QTest::newRow("Turkish") << TNames{"\xDE\xFCkr\xFC", "A\xF0"
+                                                         "a",
+                                       "\xDD"
+                                       "pek",
+                                       "\xC7"
+                                       "a\xF0"
+                                       "la"}
+                             << true;
+    QTest::newRow("every byte from 0x80 up is some code page's letter")
+        << TNames{"\x80\x81\x9F", "\xA0", "\xFF", a} << true;
+    QTest::newRow("a name of 64 bytes") << TNames{QByteArray(64, 'x'), a, a, a} << true;
+    QTest::newRow("an escape byte") << TNames{a, "Ar\x1B"
+                                                 "ia",
+                                              a, a}
+                                    << false;
+    QTest::newRow("DEL") << TNames{a, a, "Ari\x7F", a} << false;
+    QTest::newRow("an empty name") << TNames{a, a, a, ""} << false;
+    QTest::newRow("65 bytes and no end") << TNames{QByteArray(65, 'x'), a, a, a} << false;
+}
+
+void TestSavegameSearch::partiesOfEveryEditionAreParties()
+{
+    QFETCH(TNames, names);
+    QFETCH(bool, party);
+    TCharacterTable table;
+    for (std::size_t k = 0; k < CharacterCount; ++k)
+        std::copy_n(names[k].begin(), std::min<qsizetype>(names[k].size(), NameLength), table[k].Name.begin());
+    QCOMPARE(savegamesearch::LooksLikeParty(table), party);
+}
+
+// A Russian and a Czech prefix on one machine, and a game in no prefix:
+// each savegame in its own prefix's code page, the last in the locale's.
+void TestSavegameSearch::eachSavegameIsShownInItsPrefixsCodePage()
+{
+    if (OnWindows)
+        QSKIP("Windows shows every savegame in its own ANSI code page");
+    const QString root = dir_->path();
+    const QString saves = "/drive_c/GOG Games/Might and Magic 9/Saves/";
+    QVERIFY(makePrefix(root + "/compatdata/1/pfx", 1251));
+    QVERIFY(makePrefix(root + "/.wine", 1250));
+    QVERIFY(QDir().mkpath(root + "/compatdata/1/pfx" + saves) && QDir().mkpath(root + "/.wine" + saves) &&
+            QDir().mkpath(root + "/common/MM9"));
+    writeBytes((root + "/compatdata/1/pfx" + saves + "ru.hdr").toStdString(), namedSave(1, RussianParty));
+    writeBytes((root + "/.wine" + saves + "cz.hdr").toStdString(), namedSave(2, CzechParty));
+    writeBytes((root + "/common/MM9/gr.hdr").toStdString(), namedSave(3, GreekParty));
+
+    qputenv("LC_ALL", "el_GR.UTF-8");
+    const savegamesearch::TSearchResult result = savegamesearch::Search(savegamesearch::GivenPlaces({root.toStdString()}));
+    qunsetenv("LC_ALL");
+    QStringList shown;
+    for (const TSavegame &savegame : result.savegames)
+        shown << QFileInfo(QString::fromStdString(savegame.path)).fileName() + ": " +
+                     QString::fromStdString(savegamesearch::CharacterSummary(savegame.party[0], savegame.codePage.page))
+                         .section(" (", 0, 0) +
+                     " from " + QString::fromLatin1(codepage::SourceKey(savegame.codePage.source));
+    shown.sort();
+    QCOMPARE(shown, QStringList({QString::fromUtf8("cz.hdr: Šťastný from prefix"),
+                                 QString::fromUtf8("gr.hdr: Ελένη from locale"),
+                                 QString::fromUtf8("ru.hdr: Алексей from prefix")}));
 }
 
 QTEST_GUILESS_MAIN(TestSavegameSearch)

@@ -403,6 +403,9 @@ private slots:
 
     void findListsTheSavegamesFound_data();
     void findListsTheSavegamesFound();
+    void namesShowInTheCodePageTheirGameRanUnder_data();
+    void namesShowInTheCodePageTheirGameRanUnder();
+    void namesShowInTheSystemsAnsiCodePage();
 
 private:
     std::unique_ptr<QTemporaryDir> dir_;
@@ -455,7 +458,10 @@ void TestMm9Party::sampleThenDumpGivesTheSampleParty()
     const QJsonDocument dumped = QJsonDocument::fromJson(dump.out, &error);
     QCOMPARE(error.error, QJsonParseError::NoError);
     QCOMPARE(dumped.object().value("characters").toArray().size(), 4);
-    QCOMPARE(dumped, partyjson::PartyToJson(savegame::MakeSampleParty(seed).table));
+    // Its names in the code page this system gives the file, as the
+    // program, started with this process's environment, chose it.
+    QCOMPARE(dumped, partyjson::PartyToJson(savegame::MakeSampleParty(seed).table, partyjson::TDumpKeys::All,
+                                            codepage::ChoiceFor(QFile::encodeName(file).toStdString())));
     QCOMPARE(readFile(file), toQByteArray(savegame::MakeSampleSave(seed))); // dump only reads
 }
 
@@ -680,11 +686,21 @@ void TestMm9Party::commandLine_data()
 
     QTest::newRow("--help names every verb") << QStringList({"--help"}) << 0 << "sample OUT.hdr";
     QTest::newRow("help") << QStringList({"help"}) << 0 << "apply FILE.hdr EDITS.json";
-    QTest::newRow("help apply") << QStringList({"help", "apply"}) << 0 << "Usage: mm9party apply [--] FILE.hdr EDITS.json";
+    QTest::newRow("help apply") << QStringList({"help", "apply"}) << 0
+                                << "Usage: mm9party apply [options] [--] FILE.hdr EDITS.json";
     QTest::newRow("help names diff and the exit statuses") << QStringList({"-h"}) << 0 << "diff A.hdr B.hdr";
     QTest::newRow("diff --help") << QStringList({"diff", "--help"}) << 0 << "Exit status as diff(1)";
     QTest::newRow("unknown option before the verb") << QStringList({"--all"}) << 2 << "Run 'mm9party --help' for usage.";
-    QTest::newRow("dump --help") << QStringList({"dump", "--help"}) << 0 << "Windows-1252";
+    QTest::newRow("dump --help gives the order of the code pages")
+        << QStringList({"dump", "--help"}) << 0 << "A name is shown in the first code page that applies";
+    QTest::newRow("find --help too") << QStringList({"find", "--help"}) << 0 << "--codepage N";
+    QTest::newRow("a code page of two-byte characters")
+        << QStringList({"dump", "--codepage", "932", "a.hdr"}) << 2
+        << "--codepage takes one of 874, 1250, 1251, 1252, 1253, 1254, 1255, 1256, 1257, 1258, not '932'";
+    QTest::newRow("--codepage without its value") << QStringList({"diff", "a.hdr", "b.hdr", "--codepage"}) << 2
+                                                  << "--codepage needs a value";
+    QTest::newRow("sample shows no names") << QStringList({"sample", "--codepage=1251", "x.hdr"}) << 2
+                                           << "unknown option '--codepage=1251' for sample";
     QTest::newRow("sample --help") << QStringList({"sample", "--help"}) << 0 << "--force";
     QTest::newRow("no verb") << QStringList() << 2 << "no verb given";
     QTest::newRow("unknown verb") << QStringList({"edit", "x.hdr"}) << 2 << "unknown verb 'edit'";
@@ -799,8 +815,11 @@ void TestMm9Party::unixConventions_data()
     QTest::newRow("dump of a non-UTF-8 name")
         << TPrepare([](const std::string &dir) { writeBytes(dir + NonUtf8Name, sampleBytes()); })
         << QByteArrayList{"dump", NonUtf8Name} << none << TOutputTo::Captured << 0 << QByteArray()
-        << TCheck([](const std::string &, const TRawRun &run) {
-               return expect(QJsonDocument::fromJson(run.out) == partyjson::PartyToJson(savegame::MakeSampleParty(DefaultSeed).table),
+        << TCheck([](const std::string &dir, const TRawRun &run) {
+               const codepage::TChoice choice = codepage::ChoiceFor(dir + NonUtf8Name);
+               return expect(QJsonDocument::fromJson(run.out) ==
+                                 partyjson::PartyToJson(savegame::MakeSampleParty(DefaultSeed).table,
+                                                        partyjson::TDumpKeys::All, choice),
                              "not the sample's party");
            });
     QTest::newRow("apply to a non-UTF-8 name")
@@ -1089,7 +1108,8 @@ void TestMm9Party::findListsTheSavegamesFound_data()
 #endif
     QTest::newRow("--json: the list, times in UTC, and the places searched")
         << QStringList{"10:other/a.hdr"} << QStringList{"find", "--json", "@DIR@/other"} << 0
-        << R"(\{\s*"savegames": \[\s*\{\s*"party": \[\s*\{\s*"Class": "\w+",\s*"ClassIndex": \d+,\s*"Level": \d+,\s*"Name": "[^"]+")"
+        << R"(\{\s*"savegames": \[\s*\{\s*"codePage": \{\s*"from": "\w+",\s*"number": \d+\s*\},\s*)"
+           R"("party": \[\s*\{\s*"Class": "\w+",\s*"ClassIndex": \d+,\s*"Level": \d+,\s*"Name": "[^"]+")"
            R"(.*"path": "@JSONDIR@[\\/]+other[\\/]+a.hdr",\s*"written": "\d{4}-\d\d-\d\dT\d\d:\d\d:\d\dZ"\s*\}\s*\],\s*"searched": \[\s*"@JSONDIR@[\\/]+other"\s*\]\s*\}\s*$)"
         << "^$";
     QTest::newRow("folders given are searched instead of the usual places")
@@ -1141,6 +1161,98 @@ void TestMm9Party::findListsTheSavegamesFound()
     QCOMPARE(run.exitCode, exitCode);
     QVERIFY2(pattern(output).match(QString::fromUtf8(run.out)).hasMatch(), run.out.constData());
     QVERIFY2(pattern(errors).match(run.err).hasMatch(), qPrintable(run.err));
+}
+
+void TestMm9Party::namesShowInTheCodePageTheirGameRanUnder_data()
+{
+    QTest::addColumn<QStringList>("arguments"); // @DIR@: the test's folder
+    QTest::addColumn<QString>("locale");        // LC_ALL; "" for none of LC_ALL, LC_CTYPE, LANG
+    QTest::addColumn<int>("exitCode");
+    QTest::addColumn<QStringList>("shown"); // each in standard output
+    QTest::addColumn<bool>("linuxOnly");    // Windows takes its own ANSI code page instead
+
+    const QString ru = "@DIR@/ru/pfx/drive_c/Saves/save.hdr";
+    const QString cz = "@DIR@/cz/pfx/drive_c/Saves/save.hdr";
+    QTest::newRow("find: a Czech and a Russian prefix, each in its own code page")
+        << QStringList{"find", "@DIR@/ru", "@DIR@/cz"} << "en_US.UTF-8" << 0
+        << QStringList{"Šťastný (", "Ťapka (", "Žofie (", "Zdeněk (", "Алексей (", "Мария (", "Ольга ("} << true;
+    QTest::newRow("find: a game in no prefix, under a Greek locale")
+        << QStringList{"find", "--json", "@DIR@/common/gr"} << "el_GR.UTF-8" << 0
+        << QStringList{"\"Name\": \"Γιώργος\"", "\"from\": \"locale\"", "\"number\": 1253"} << true;
+    QTest::newRow("dump in a Russian prefix, under a Western locale")
+        << QStringList{"dump", ru} << "de_DE.UTF-8" << 0
+        << QStringList{"\"Name\": \"Алексей\"", "\"from\": \"prefix\"", "\"number\": 1251"} << true;
+    QTest::newRow("dump --codepage over the prefix")
+        << QStringList{"dump", "--codepage", "1252", ru} << "" << 0
+        << QStringList{"\"Name\": \"Àëåêñåé\"", "\"from\": \"option\"", "\"number\": 1252"} << false;
+    QTest::newRow("dump in no prefix, under a Russian locale")
+        << QStringList{"dump", "@DIR@/common/ru.hdr"} << "ru_RU.UTF-8" << 0
+        << QStringList{"\"Name\": \"Алексей\"", "\"from\": \"locale\"", "\"number\": 1251"} << true;
+    QTest::newRow("diff: the same bytes in a Russian prefix and outside any are the same names")
+        << QStringList{"diff", ru, "@DIR@/common/ru.hdr"} << "C.UTF-8" << 0 << QStringList{} << true;
+    QTest::newRow("diff: a Czech and a Russian party, each in its own code page")
+        << QStringList{"diff", cz, ru} << "" << 1 << QStringList{"characters[0].Name: \"Šťastný\" \"Алексей\"\n"}
+        << true;
+}
+
+void TestMm9Party::namesShowInTheCodePageTheirGameRanUnder()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(QString, locale);
+    QFETCH(int, exitCode);
+    QFETCH(QStringList, shown);
+    QFETCH(bool, linuxOnly);
+#ifdef _WIN32
+    if (linuxOnly)
+        QSKIP("Windows shows names in its own ANSI code page, wherever the file lies");
+#else
+    Q_UNUSED(linuxOnly);
+#endif
+    const QString ru = path("ru/pfx/drive_c/Saves");
+    const QString cz = path("cz/pfx/drive_c/Saves");
+    QVERIFY(makePrefix(path("ru/pfx"), 1251) && makePrefix(path("cz/pfx"), 1250));
+    QVERIFY(QDir().mkpath(ru) && QDir().mkpath(cz) && QDir().mkpath(path("common/gr")));
+    writeBytes(QFile::encodeName(ru + "/save.hdr").toStdString(), namedSave(1, RussianParty));
+    writeBytes(QFile::encodeName(path("common/ru.hdr")).toStdString(), namedSave(1, RussianParty));
+    writeBytes(QFile::encodeName(cz + "/save.hdr").toStdString(), namedSave(1, CzechParty));
+    writeBytes(QFile::encodeName(path("common/gr/save.hdr")).toStdString(), namedSave(3, GreekParty));
+
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    for (const char *name : {"LC_ALL", "LC_CTYPE", "LANG"})
+        environment.remove(name);
+    if (!locale.isEmpty())
+        environment.insert("LC_ALL", locale);
+    arguments.replaceInStrings("@DIR@", QDir(dir_->path()).canonicalPath());
+    const TRun run = runTool(arguments, {}, environment);
+    QCOMPARE(run.exitCode, exitCode);
+    const QString output = QString::fromUtf8(run.out);
+    for (const QString &text : shown)
+        QVERIFY2(output.contains(text), qPrintable(output));
+    if (shown.isEmpty())
+        QCOMPARE(output, QString());
+}
+
+// Windows, and Wine started under a locale, have an ANSI code page, and
+// names show in it wherever the file lies. Run by the entries that start
+// Wine under a Russian and a Western locale (tests/tools/CMakeLists.txt),
+// which say the code page that locale gives.
+void TestMm9Party::namesShowInTheSystemsAnsiCodePage()
+{
+#ifndef _WIN32
+    QSKIP("Linux has no ANSI code page of its own");
+#else
+    const QByteArray page = qgetenv("MM9_TEST_ANSI_PAGE");
+    if (page.isEmpty())
+        QSKIP("run under a given locale only");
+    QCOMPARE(QByteArray::number(uint(GetACP())), page);
+    writeBytes(QFile::encodeName(path("ru.hdr")).toStdString(), namedSave(1, RussianParty));
+    const TRun run = runTool({"dump", path("ru.hdr")});
+    QCOMPARE(run.exitCode, 0);
+    const QString name = page == "1251" ? QString::fromUtf8("Алексей") : QString::fromUtf8("Àëåêñåé");
+    const QJsonObject dump = QJsonDocument::fromJson(run.out).object();
+    QCOMPARE(dump["characters"].toArray()[0].toObject()["Name"].toString(), name);
+    QCOMPARE(dump["codePage"].toObject(), (QJsonObject{{"number", page.toInt()}, {"from", "system"}}));
+#endif
 }
 
 QTEST_GUILESS_MAIN(TestMm9Party)

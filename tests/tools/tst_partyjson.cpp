@@ -62,6 +62,7 @@ private slots:
     void dumpEditableOnlyLeavesOutWhatApplyRefuses();
     void nameIsDecodedAsWindows1252_data();
     void nameIsDecodedAsWindows1252();
+    void nameIsShownInTheChosenCodePage();
     void editsFromADumpRestoreEveryEditableField();
     void acceptedEdits_data();
     void acceptedEdits();
@@ -71,6 +72,7 @@ private slots:
     void valuesTheRecordHoldsAreKeptOutsideTheRange();
     void changesAreListedValueByValue();
     void differencesAreListedInTheDumpsOrder();
+    void namesDifferByTheirBytesAndShowInTheirOwnCodePage();
 };
 
 // Every field gets a value no other field has, in a record other than the
@@ -133,6 +135,8 @@ void TestPartyJson::dumpEditableOnlyLeavesOutWhatApplyRefuses()
             full.remove(key);
         QCOMPARE(dumpedCharacter(table, k, TDumpKeys::EditableOnly), full);
     }
+    // Without names, no code page either: the output is as it always was.
+    QCOMPARE(PartyToJson(table, TDumpKeys::EditableOnly).object().keys(), QStringList{"characters"});
 }
 
 void TestPartyJson::nameIsDecodedAsWindows1252_data()
@@ -162,6 +166,16 @@ void TestPartyJson::nameIsDecodedAsWindows1252()
     TCharacterTable table;
     table[0].Name = nameOf(bytes);
     QCOMPARE(dumpedCharacter(table, 0)["Name"].toString(), name);
+}
+
+// The dump says which code page and why, beside the characters.
+void TestPartyJson::nameIsShownInTheChosenCodePage()
+{
+    TCharacterTable table;
+    table[1].Name = nameOf(QByteArray("\xC0\xEB\xE5\xEA\xF1\xE5\xE9"));
+    const QJsonObject dump = PartyToJson(table, TDumpKeys::All, {1251, codepage::TSource::Prefix}).object();
+    QCOMPARE(dump["characters"].toArray()[1].toObject()["Name"].toString(), QString::fromUtf8("Алексей"));
+    QCOMPARE(dump["codePage"].toObject(), (QJsonObject{{"number", 1251}, {"from", "prefix"}}));
 }
 
 // The dump's editable values, applied to another party, make its editable
@@ -197,6 +211,9 @@ void TestPartyJson::acceptedEdits_data()
     QTest::addColumn<TChange>("change");
 
     QTest::newRow("no characters, no change") << QByteArray(R"({"characters": []})") << TChange([](auto &) {});
+    QTest::newRow("the dump's code page is taken and left alone")
+        << QByteArray(R"({"codePage": {"number": 1251, "from": "prefix"}, "characters": [{"Level": 3}]})")
+        << TChange([](TCharacterTable &t) { t[0].Level = 3; });
     QTest::newRow("position picks the character")
         << QByteArray(R"({"characters": [{}, {}, {"ClassIndex": 13}]})")
         << TChange([](TCharacterTable &t) { t[2].ClassIndex = 13; });
@@ -256,6 +273,9 @@ void TestPartyJson::refusedEdits_data()
     QTest::newRow("top level is an array") << QByteArray("[]") << "must be a JSON object";
     QTest::newRow("unknown top-level key")
         << QByteArray(R"({"characters": [], "party": 1})") << "unknown key \"party\" at the top level";
+    QTest::newRow("the dump's code page goes no deeper than dump prints it")
+        << QByteArray(R"({"codePage": {"number": [1251]}, "characters": []})")
+        << "codePage.number: expected a whole number, found an array; the edits go no deeper";
     QTest::newRow("no characters") << QByteArray("{}") << "characters: expected an array of character objects";
     QTest::newRow("characters is an object")
         << QByteArray(R"({"characters": {}})") << "characters: expected an array";
@@ -461,14 +481,29 @@ void TestPartyJson::differencesAreListedInTheDumpsOrder()
     const auto hex = [](const TCharacter &c) {
         return QByteArray(reinterpret_cast<const char *>(c.Name.data()), NameLength).toHex();
     };
-    QCOMPARE(DescribeDifferences(left, right),
+    QCOMPARE(DescribeDifferences({left, {}}, {right, {}}),
              QStringList({QString("characters[0].NameBytes: \"%1\" \"%2\"").arg(hex(left[0]), hex(right[0])),
                           QString("characters[0].SlotMarkers[15]: %1 4294967295").arg(left[0].SlotMarkers[15]),
                           QString("characters[1].Level: %1 %2").arg(left[1].Level).arg(right[1].Level),
                           QString("characters[1].Name: \"%1\" \"Bo\\\"b\\\\\\u0081\"").arg(leftName),
                           QString("characters[1].NameBytes: \"%1\" \"%2\"").arg(hex(left[1]), hex(right[1])),
                           QString("characters[3].Stats[2]: %1 %2").arg(left[3].Stats[2]).arg(right[3].Stats[2])}));
-    QVERIFY(DescribeDifferences(left, left).isEmpty());
+    QVERIFY(DescribeDifferences({left, {}}, {left, {}}).isEmpty());
+}
+
+// The same bytes read in two code pages are the same name; different bytes
+// show each in its own file's code page.
+void TestPartyJson::namesDifferByTheirBytesAndShowInTheirOwnCodePage()
+{
+    TCharacterTable russian;
+    russian[0].Name = nameOf(QByteArray("\xC0\xEB\xE5\xEA\xF1\xE5\xE9"));
+    TCharacterTable western = russian;
+    const codepage::TChoice fromPrefix{1251, codepage::TSource::Prefix};
+    const codepage::TChoice fromLocale{1252, codepage::TSource::Locale};
+    QVERIFY(DescribeDifferences({russian, fromPrefix}, {western, fromLocale}).isEmpty());
+    western[0].Name = nameOf(QByteArray("L\xE9\x61"));
+    QCOMPARE(DescribeDifferences({russian, fromPrefix}, {western, fromLocale}).first(),
+             QString::fromUtf8("characters[0].Name: \"Алексей\" \"Léa\""));
 }
 
 QTEST_APPLESS_MAIN(TestPartyJson)

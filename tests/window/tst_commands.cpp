@@ -4,6 +4,7 @@
 
 #include "windowtest.h"
 
+#include "codepage.h"
 #include "comparisons.h"
 #include "failures.h"
 #include "filestream.h"
@@ -23,10 +24,19 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QFileSystemModel>
+#include <QFontInfo>
+#include <QFontMetrics>
 #include <QLineEdit>
 #include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
+
+#ifdef Q_OS_WIN
+#include <windows.h>
+#endif
+
+using TNames = std::array<QByteArray, CharacterCount>;
+Q_DECLARE_METATYPE(TNames)
 
 namespace {
 
@@ -68,6 +78,9 @@ private slots:
     void failureOutsideAHandlerReachesTheBox();
     void quitEndsAtOnce_data();
     void quitEndsAtOnce();
+    void namesShowInTheCodePageTheirGameRanUnder_data();
+    void namesShowInTheCodePageTheirGameRanUnder();
+    void namesShowInTheSystemsAnsiCodePage();
 
 private:
     void open(const QString &path);
@@ -89,6 +102,7 @@ void TestCommands::init()
 
 void TestCommands::cleanup()
 {
+    codepage::SetGivenPage(std::nullopt);
     form_.reset();
     Characters = TCharacterTable{};
 }
@@ -592,6 +606,94 @@ void TestCommands::quitEndsAtOnce()
     QTimer::singleShot(3000, [] { QCoreApplication::exit(1); });
     QCOMPARE(QApplication::exec(), 0);
     QCOMPARE(box.count, 0);
+}
+
+void TestCommands::namesShowInTheCodePageTheirGameRanUnder_data()
+{
+    QTest::addColumn<int>("prefixPage"); // the ACP of the prefix the file lies in
+    QTest::addColumn<int>("givenPage");  // --codepage; 0: none
+    QTest::addColumn<TNames>("names");
+    QTest::addColumn<QString>("first"); // the first two names as the window shows them
+    QTest::addColumn<QString>("second");
+    QTest::addColumn<QString>("sentence");
+    QTest::addColumn<bool>("linuxOnly"); // Windows takes its own ANSI code page instead
+
+    QTest::newRow("a Russian prefix's party")
+        << 1251 << 0 << RussianParty << QString::fromUtf8("Алексей") << QString::fromUtf8("Мария")
+        << "Shown in code page 1251, from the game's Wine prefix." << true;
+    QTest::newRow("a Czech prefix's party")
+        << 1250 << 0 << CzechParty << QString::fromUtf8("Šťastný") << QString::fromUtf8("Ťapka")
+        << "Shown in code page 1250, from the game's Wine prefix." << true;
+    QTest::newRow("--codepage over the prefix")
+        << 1251 << 1253 << GreekParty << QString::fromUtf8("Ελένη") << QString::fromUtf8("Νίκος")
+        << "Shown in code page 1253, as --codepage asks." << false;
+}
+
+// The name box shows the name and says in which code page, and a save's
+// message shows a name the same way.
+void TestCommands::namesShowInTheCodePageTheirGameRanUnder()
+{
+    QFETCH(int, prefixPage);
+    QFETCH(int, givenPage);
+    QFETCH(TNames, names);
+    QFETCH(QString, first);
+    QFETCH(QString, second);
+    QFETCH(QString, sentence);
+    QFETCH(bool, linuxOnly);
+#ifdef Q_OS_WIN
+    if (linuxOnly)
+        QSKIP("Windows shows names in its own ANSI code page, wherever the file lies");
+#else
+    Q_UNUSED(linuxOnly);
+#endif
+    const QString prefix = dir_->filePath("pfx");
+    QVERIFY(makePrefix(prefix, prefixPage));
+    const QString save = prefix + "/drive_c/save.hdr";
+    QVERIFY(writeFile(save, toQByteArray(namedSave(Seed, names))));
+    if (givenPage)
+        codepage::SetGivenPage(givenPage);
+    const QString before = form_->Edit_Name->toolTip();
+    open(save);
+    QCOMPARE(form_->Edit_Name->text(), first);
+    // The window's own face has the letters: none drawn from another font.
+    const QFontMetrics metrics(form_->Edit_Name->font());
+    for (const QChar letter : first)
+        QVERIFY2(metrics.inFont(letter), qPrintable(QString("%1 is not in %2").arg(letter, QFontInfo(form_->Edit_Name->font()).family())));
+    QCOMPARE(form_->Edit_Name->toolTip(), before + "\n" + sentence);
+    QCOMPARE(form_->Edit_Name->accessibleDescription(), form_->Edit_Name->toolTip());
+
+    // Another program puts the second name first: the save names both.
+    TNames changed = names;
+    changed[0] = names[1];
+    QVERIFY(writeFile(save, toQByteArray(namedSave(Seed, changed))));
+    TErrorBoxWatch box;
+    form_->Save1->trigger();
+    QCOMPARE(box.count, 1);
+    const QString detail = QString("Character1's Name at byte %1 was \"%2\" when the file was opened and is \"%3\" now")
+                               .arg(savegame::PartyOffset)
+                               .arg(first, second);
+    QVERIFY2(box.detail.contains(detail), qPrintable(box.detail));
+}
+
+// Windows, and Wine started under a locale: the window shows names in the
+// system's ANSI code page, and says so. Run by the entries that start Wine
+// under a Russian and a Western locale (tests/window/CMakeLists.txt).
+void TestCommands::namesShowInTheSystemsAnsiCodePage()
+{
+#ifndef Q_OS_WIN
+    QSKIP("Linux has no ANSI code page of its own");
+#else
+    const QByteArray page = qgetenv("MM9_TEST_ANSI_PAGE");
+    if (page.isEmpty())
+        QSKIP("run under a given locale only");
+    QCOMPARE(QByteArray::number(uint(GetACP())), page);
+    const QString save = dir_->filePath("ru.hdr");
+    QVERIFY(writeFile(save, toQByteArray(namedSave(Seed, RussianParty))));
+    open(save);
+    QCOMPARE(form_->Edit_Name->text(),
+             page == "1251" ? QString::fromUtf8("Алексей") : QString::fromUtf8("Àëåêñåé"));
+    QVERIFY(form_->Edit_Name->toolTip().endsWith("\nShown in code page " + page + ", the system's."));
+#endif
 }
 
 int main(int argc, char **argv)

@@ -27,6 +27,7 @@ enum class TLevel {
     Character, // an entry of it
     Field,     // the value of a character's key
     Element,   // an entry of a field's array
+    CodePage,  // the value of "codePage", which the dump prints and the edits ignore
 };
 
 // The longest array any edit takes, for keys that take none.
@@ -119,6 +120,8 @@ private:
             Fail(QStringLiteral("%1: expected a whole number or an array of them, found an object").arg(path));
         if (level == TLevel::Element)
             Fail(QStringLiteral("%1: expected a whole number, found %2; the edits go no deeper").arg(path, found));
+        if (level == TLevel::CodePage && isArray)
+            Fail(QStringLiteral("%1: expected the object dump prints, found an array").arg(path));
     }
 
     // An object holds no more keys than a character takes, each once: one
@@ -146,14 +149,25 @@ private:
             seen.insert(key);
             Expect(':');
             const QString inner = path.isEmpty() ? key : path + QLatin1Char('.') + key;
-            Value(inner, level == TLevel::Top ? TLevel::Party : TLevel::Field, key);
+            Value(inner, Inner(level, key), key);
         }
         ++at_;
     }
 
     static bool Takes(TLevel level, const QString &key)
     {
-        return level == TLevel::Top ? key == QLatin1String("characters") : CharacterTakes(key);
+        if (level == TLevel::CodePage)
+            return true;
+        return level == TLevel::Top ? key == QLatin1String("characters") || key == QLatin1String(CodePageKey)
+                                    : CharacterTakes(key);
+    }
+
+    // The level of the value of an object's key.
+    static TLevel Inner(TLevel level, const QString &key)
+    {
+        if (level == TLevel::Top)
+            return key == QLatin1String(CodePageKey) ? TLevel::CodePage : TLevel::Party;
+        return level == TLevel::CodePage ? TLevel::Element : TLevel::Field;
     }
 
     [[noreturn]] static void UnknownKey(const QString &path, TLevel level, const QString &key)

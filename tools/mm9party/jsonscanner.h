@@ -17,7 +17,7 @@ using TTypedNumbers = QHash<QString, QString>;
 
 // Throws EEditError for a key that appears twice in one object, and for a
 // shape no edits have: a top level that is no object or has another key
-// than "characters", more than four characters, a character that is an
+// than "characters" and the dump's "codePage", more than four characters, a character that is an
 // array or has an unknown key, an array longer than its field, or more
 // levels than the edits use. Stops quietly at text that is not JSON, for
 // Qt's parser to say where. Returns every number as it was typed.

@@ -2,7 +2,6 @@
 #include "partyjson.h"
 
 #include "characterfields.h"
-#include "cp1252.h"
 #include "jsonscanner.h"
 
 #include <QJsonArray>
@@ -118,6 +117,21 @@ QLatin1String KeyOf(const TCharacterField &field)
     return QLatin1String(field.key.data(), qsizetype(field.key.size()));
 }
 
+// The key of the name, the one field the dump shows as text.
+QLatin1String NameKey()
+{
+    const auto name = std::find_if(CharacterFields.begin(), CharacterFields.end(),
+                                   [](const TCharacterField &field) { return field.use == TFieldUse::Shown; });
+    return KeyOf(*name);
+}
+
+// A name as the game keeps it: the bytes before the first zero.
+QByteArray NameBytes(const TCharacter &character)
+{
+    const auto end = std::find(character.Name.begin(), character.Name.end(), std::uint8_t{0});
+    return QByteArray(reinterpret_cast<const char *>(character.Name.data()), qsizetype(end - character.Name.begin()));
+}
+
 } // namespace
 
 QString CharacterKeys()
@@ -200,7 +214,14 @@ void ParseCharacter(const QJsonObject &object, std::size_t position, std::size_t
 
 } // namespace
 
-QJsonDocument PartyToJson(const TCharacterTable &table, TDumpKeys keys)
+QJsonObject CodePageJson(const codepage::TChoice &choice)
+{
+    const std::string_view from = codepage::SourceKey(choice.source);
+    return {{QLatin1String("number"), choice.page},
+            {QLatin1String("from"), QString::fromLatin1(from.data(), qsizetype(from.size()))}};
+}
+
+QJsonDocument PartyToJson(const TCharacterTable &table, TDumpKeys keys, const codepage::TChoice &choice)
 {
     QJsonArray characters;
     for (const TCharacter &c : table.entries) {
@@ -209,7 +230,7 @@ QJsonDocument PartyToJson(const TCharacterTable &table, TDumpKeys keys)
             if (field.use != TFieldUse::Editable && keys == TDumpKeys::EditableOnly)
                 continue;
             if (field.use == TFieldUse::Shown) {
-                object.insert(KeyOf(field), QString::fromStdU16String(cp1252::DecodeName(c.Name)));
+                object.insert(KeyOf(field), QString::fromStdU16String(codepage::DecodeName(choice.page, c.Name)));
                 const QByteArray raw(reinterpret_cast<const char *>(c.Name.data()), static_cast<qsizetype>(c.Name.size()));
                 object.insert(QLatin1String(NameBytesKey), QString::fromLatin1(raw.toHex()));
             } else if (!field.isArray) {
@@ -223,7 +244,10 @@ QJsonDocument PartyToJson(const TCharacterTable &table, TDumpKeys keys)
         }
         characters.append(object);
     }
-    return QJsonDocument(QJsonObject{{QLatin1String("characters"), characters}});
+    QJsonObject party{{QLatin1String("characters"), characters}};
+    if (keys == TDumpKeys::All)
+        party.insert(QLatin1String(CodePageKey), CodePageJson(choice));
+    return QJsonDocument(party);
 }
 
 TPartyEdits ParseEdits(const QByteArray &json)
@@ -238,7 +262,8 @@ TPartyEdits ParseEdits(const QByteArray &json)
         Fail(QStringLiteral("the edits must be a JSON object of the form %1").arg(shape));
     const QJsonObject top = document.object();
     for (auto it = top.begin(); it != top.end(); ++it)
-        if (it.key() != QLatin1String("characters"))
+        // What dump says of its names is no edit: taken and left alone.
+        if (it.key() != QLatin1String("characters") && it.key() != QLatin1String(CodePageKey))
             Fail(QStringLiteral("unknown key \"%1\" at the top level; the edits have the form %2")
                      .arg(Excerpt(it.key()), shape));
     const QJsonValue list = top.value(QLatin1String("characters"));
@@ -320,13 +345,16 @@ QStringList DescribeChanges(const TCharacterTable &before, const TCharacterTable
     return lines;
 }
 
-QStringList DescribeDifferences(const TCharacterTable &left, const TCharacterTable &right)
+QStringList DescribeDifferences(const TShownParty &left, const TShownParty &right)
 {
     const auto shown = [](const QJsonValue &value) {
         return value.isString() ? Quoted(value.toString()) : QString::number(value.toInteger());
     };
-    const QJsonArray lefts = PartyToJson(left).object().value(QLatin1String("characters")).toArray();
-    const QJsonArray rights = PartyToJson(right).object().value(QLatin1String("characters")).toArray();
+    const QJsonArray lefts =
+        PartyToJson(left.table, TDumpKeys::All, left.choice).object().value(QLatin1String("characters")).toArray();
+    const QJsonArray rights =
+        PartyToJson(right.table, TDumpKeys::All, right.choice).object().value(QLatin1String("characters")).toArray();
+    const QString nameKey = NameKey();
     QStringList lines;
     for (qsizetype k = 0; k < lefts.size(); ++k) {
         const QJsonObject a = lefts[k].toObject();
@@ -335,6 +363,13 @@ QStringList DescribeDifferences(const TCharacterTable &left, const TCharacterTab
         for (auto it = a.begin(); it != a.end(); ++it) {
             const QString path = KeyPath(k, it.key());
             const QJsonValue other = b.value(it.key());
+            if (it.key() == nameKey) {
+                // The same bytes are the same name, whatever each file's
+                // code page makes of them.
+                if (NameBytes(left.table[std::size_t(k)]) != NameBytes(right.table[std::size_t(k)]))
+                    lines << QStringLiteral("%1: %2 %3").arg(path, shown(it.value()), shown(other));
+                continue;
+            }
             if (!it.value().isArray()) {
                 if (it.value() != other)
                     lines << QStringLiteral("%1: %2 %3").arg(path, shown(it.value()), shown(other));

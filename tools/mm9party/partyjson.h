@@ -4,14 +4,17 @@
 // same shape, checked against the rules the editor's window enforces before
 // anything is written to a savegame.
 //
-// Shape: {"characters": [{"Level": 12, "Stats": [..6..], ...}, ...]}
+// Shape: {"characters": [{"Level": 12, "Stats": [..6..], ...}, ...],
+//         "codePage": {"number": 1251, "from": "prefix"}}
 // A character object may carry "index" (0..3) to say which record it edits;
 // otherwise its position in the array says so.
 
+#include "codepage.h"
 #include "party.h"
 
 #include <QByteArray>
 #include <QJsonDocument>
+#include <QJsonObject>
 #include <QStringList>
 
 #include <cstdint>
@@ -41,7 +44,15 @@ enum class TDumpKeys {
     EditableOnly, // only what apply accepts, so the output can be edited and applied
 };
 
-QJsonDocument PartyToJson(const TCharacterTable &table, TDumpKeys keys = TDumpKeys::All);
+// The code page the names were shown in, and why: in the dump beside the
+// characters; apply accepts it and ignores it.
+inline constexpr const char *CodePageKey = "codePage";
+QJsonObject CodePageJson(const codepage::TChoice &choice);
+
+// The names in the choice's code page. EditableOnly has no names, and no
+// code page either.
+QJsonDocument PartyToJson(const TCharacterTable &table, TDumpKeys keys = TDumpKeys::All,
+                          const codepage::TChoice &choice = {});
 
 // One field of one record set to new values (one value for a single number).
 struct TFieldEdit {
@@ -69,10 +80,17 @@ void ApplyEdits(const TPartyEdits &edits, TCharacterTable &table);
 // One line per editable value that differs: "characters[0].Level: 12 -> 20".
 QStringList DescribeChanges(const TCharacterTable &before, const TCharacterTable &after);
 
+// A party read from a file, with the code page for its names.
+struct TShownParty {
+    const TCharacterTable &table;
+    codepage::TChoice choice;
+};
+
 // One line per value, read-only ones included, that differs between two
 // parties, in the dump's keys and order: "characters[1].Stats[2]: 40 50".
-// Texts are quoted as in JSON.
-QStringList DescribeDifferences(const TCharacterTable &left, const TCharacterTable &right);
+// Texts are quoted as in JSON. A name differs when its bytes do, and each
+// side shows its own in its own code page.
+QStringList DescribeDifferences(const TShownParty &left, const TShownParty &right);
 
 // Text from the user's input as a message may show it: control characters
 // escaped as in JSON and anything past MaxExcerpt characters cut off, so a

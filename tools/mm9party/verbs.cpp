@@ -6,7 +6,7 @@
 #include "samplefile.h"
 #include "standardoutput.h"
 
-#include "cp1252.h"
+#include "codepage.h"
 #include "failures.h"
 #include "filestream.h"
 #include "samplesave.h"
@@ -39,6 +39,35 @@ const char *const SampleHelp =
     "for root), a file whose owner could not be kept, anything but a regular\n"
     "file, and a symbolic link (give the name of the file it points to).";
 
+// The same words for every verb that shows names.
+constexpr const char *CodePageHelp =
+    "A name is shown in the first code page that applies: --codepage N\n"
+    "(\"option\"); on Windows the system's ANSI code page when it is one of 874\n"
+    "and 1250 to 1258 (\"system\"); on Linux, for a file inside a Wine or\n"
+    "Proton prefix, the code page the prefix last ran under (the ACP in its\n"
+    "system.reg, \"prefix\"); on Linux otherwise the one Windows gives the\n"
+    "language of the first of LC_ALL, LC_CTYPE and LANG that is set\n"
+    "(\"locale\": ru, uk, be, bg, sr, mk, kk, ky, tt, mn 1251; pl, cs, sk, hu,\n"
+    "sl, hr, ro, bs, sq, sr@latin 1250; el 1253; tr, az 1254; he 1255; ar, fa,\n"
+    "ur 1256; et, lv, lt 1257; vi 1258; th 874); else 1252 (\"default\").";
+
+std::string WithCodePageHelp(const char *help) { return std::string(help) + "\n\n" + CodePageHelp; }
+
+const TOption CodePageOption = {"codepage", "N",
+                                "Show names in code page N: 874, 1250 to 1258."};
+
+// --codepage, for every name shown from here on.
+void TakeCodePage(const TCommand &command)
+{
+    const std::optional<std::string> text = command.Value(CodePageOption.name);
+    if (!text)
+        return;
+    const std::optional<int> page = codepage::ParsePage(*text);
+    if (!page)
+        UsageError("--codepage takes one of " + codepage::PageList() + ", not '" + Excerpt(*text) + "'");
+    codepage::SetGivenPage(page);
+}
+
 const char *const DumpHelp =
     "Prints the four characters of FILE.hdr as JSON:\n"
     "  {\"characters\": [{...}, {...}, {...}, {...}]}\n"
@@ -47,13 +76,17 @@ const char *const DumpHelp =
     "Luck), PotionFlags (one per stat), Resistances (Elemental, Dark, Light,\n"
     "Spirit, Physical), SkillLevels and SkillRanks (23 skills in the window's\n"
     "order; ranks 0 Normal, 1 Expert, 2 Master, 3 GM, 4 N/A), SkillListCount\n"
-    "and SlotMarkers. Name is the text before the first zero byte, read as\n"
-    "Windows-1252 (the five bytes that code page leaves undefined appear as the\n"
-    "control characters U+0081, U+008D, U+008F, U+0090, U+009D); NameBytes is\n"
-    "all 65 bytes in hexadecimal. The file is only read.\n"
+    "and SlotMarkers. Name is the text before the first zero byte, one\n"
+    "character per byte in the code page chosen for the file (see below; a\n"
+    "byte the code page leaves undefined appears as the character of its own\n"
+    "number, U+0081 for 0x81); NameBytes is all 65 bytes in hexadecimal.\n"
+    "\"codePage\" says which code page that was and why:\n"
+    "  \"codePage\": {\"number\": 1251, \"from\": \"prefix\"}\n"
+    "The file is only read.\n"
     "\n"
     "With --editable the output applies back to the same file unchanged:\n"
-    "'mm9party apply FILE.hdr -' accepts it as it is.";
+    "'mm9party apply FILE.hdr -' accepts it as it is. It has no names and no\n"
+    "\"codePage\".";
 
 // Edits are a few kilobytes; the limit only stops a runaway input.
 constexpr std::size_t MaxEditsMiB = 16;
@@ -103,7 +136,8 @@ const char *const DiffHelp =
     "prints one line for each value that differs, in the keys and order of\n"
     "dump, read-only fields included:\n"
     "  characters[1].Stats[2]: 40 50\n"
-    "The value of A.hdr comes first; texts are quoted as in JSON.\n"
+    "The value of A.hdr comes first; texts are quoted as in JSON. Names are\n"
+    "compared by their bytes, and each is shown in its own file's code page.\n"
     "\n"
     "Exit status as diff(1): 0 when the parties are the same, 1 when they\n"
     "differ, 2 on any trouble (a file that cannot be read, a bad command\n"
@@ -140,7 +174,10 @@ const char *const FindHelp =
     "With --newest only the path of the newest savegame is printed, so that\n"
     "  mm9edit \"$(mm9party find --newest)\"\n"
     "opens it. --json prints the list as JSON (times in UTC), with the places\n"
-    "searched; names that are not valid UTF-8 show U+FFFD there.\n"
+    "searched and each savegame's \"codePage\" as dump gives it; names that\n"
+    "are not valid UTF-8 show U+FFFD there. Each savegame's party is shown in\n"
+    "its own code page: a Russian and a Western prefix on one machine both\n"
+    "read right.\n"
     "\n"
     "Exit status: 0 when a savegame was found, 1 when none was (standard\n"
     "error names the places searched), 2 for a bad command line.";
@@ -162,11 +199,11 @@ std::string UtcText(std::int64_t nanoseconds)
 
 QString Text(const std::string &bytes) { return QString::fromUtf8(bytes.data(), qsizetype(bytes.size())); }
 
-std::string PartyLine(const TCharacterTable &party)
+std::string PartyLine(const savegamesearch::TSavegame &savegame)
 {
     std::string line;
-    for (const TCharacter &character : party.entries)
-        line += (line.empty() ? "" : ", ") + savegamesearch::CharacterSummary(character);
+    for (const TCharacter &character : savegame.party.entries)
+        line += (line.empty() ? "" : ", ") + savegamesearch::CharacterSummary(character, savegame.codePage.page);
     return line;
 }
 
@@ -175,7 +212,7 @@ std::string FoundText(const std::vector<const savegamesearch::TSavegame *> &save
     std::string text;
     for (const savegamesearch::TSavegame *savegame : savegames) {
         text += savegame->path + "\n  written " + searchsystem::LocalTimeText(savegame->written) + ": " +
-                PartyLine(savegame->party) + "\n";
+                PartyLine(*savegame) + "\n";
         if (!savegame->shadowedBy.empty())
             text += "  shadowed: the game loads " + savegame->shadowedBy + " instead\n";
         if (!savegame->shadows.empty())
@@ -194,12 +231,15 @@ std::string FoundJson(const std::vector<const savegamesearch::TSavegame *> &save
             const QString className = character.ClassIndex < ClassNames.size()
                                           ? Text(std::string(ClassNames[character.ClassIndex]))
                                           : QString();
-            party.append(QJsonObject{{"Name", Text(cp1252::DecodeNameToUtf8(character.Name))},
+            party.append(QJsonObject{{"Name", Text(codepage::DecodeNameToUtf8(savegame->codePage.page, character.Name))},
                                      {"Class", className},
                                      {"ClassIndex", qint64(character.ClassIndex)},
                                      {"Level", qint64(character.Level)}});
         }
-        QJsonObject entry{{"path", Text(savegame->path)}, {"written", Text(UtcText(savegame->written))}, {"party", party}};
+        QJsonObject entry{{"path", Text(savegame->path)},
+                          {"written", Text(UtcText(savegame->written))},
+                          {"party", party},
+                          {partyjson::CodePageKey, partyjson::CodePageJson(savegame->codePage)}};
         if (!savegame->shadowedBy.empty())
             entry.insert("shadowedBy", Text(savegame->shadowedBy));
         if (!savegame->shadows.empty())
@@ -282,13 +322,17 @@ int RunSample(const TCommand &command)
 
 int RunDump(const TCommand &command)
 {
+    TakeCodePage(command);
+    const std::string &path = command.arguments[0];
     const auto keys = command.IsSet("editable") ? partyjson::TDumpKeys::EditableOnly : partyjson::TDumpKeys::All;
-    standardoutput::Write(partyjson::PartyToJson(ReadParty(command.arguments[0]), keys).toJson().toStdString());
+    const TCharacterTable party = ReadParty(path);
+    standardoutput::Write(partyjson::PartyToJson(party, keys, codepage::ChoiceFor(path)).toJson().toStdString());
     return ExitSuccess;
 }
 
 int RunApply(const TCommand &command)
 {
+    TakeCodePage(command);
     const std::string &savePath = command.arguments[0];
     const std::string &editsPath = command.arguments[1];
     const std::string editsName = editsPath == "-" ? std::string("standard input") : editsPath;
@@ -339,9 +383,11 @@ int RunDiff(const TCommand &command)
 {
     // One file after the other: each stream holds its file to itself, and
     // both names may well be the same file.
+    TakeCodePage(command);
     const TCharacterTable left = ReadParty(command.arguments[0]);
     const TCharacterTable right = ReadParty(command.arguments[1]);
-    const QStringList lines = partyjson::DescribeDifferences(left, right);
+    const QStringList lines = partyjson::DescribeDifferences({left, codepage::ChoiceFor(command.arguments[0])},
+                                                             {right, codepage::ChoiceFor(command.arguments[1])});
     if (lines.isEmpty())
         return ExitSuccess;
     standardoutput::Write((lines.join(QLatin1Char('\n')) + QLatin1Char('\n')).toStdString());
@@ -350,6 +396,7 @@ int RunDiff(const TCommand &command)
 
 int RunFind(const TCommand &command)
 {
+    TakeCodePage(command);
     const bool given = !command.arguments.empty();
     const savegamesearch::TSearchResult result =
         savegamesearch::Search(given ? savegamesearch::GivenPlaces(command.arguments) : savegamesearch::UsualPlaces());
@@ -382,20 +429,24 @@ int RunFind(const TCommand &command)
 const std::vector<TVerb> &Verbs()
 {
     // Laid out by hand: clang-format would put each verb on one long line.
+    static const std::string dumpHelp = WithCodePageHelp(DumpHelp);
+    static const std::string diffHelp = WithCodePageHelp(DiffHelp);
+    static const std::string findHelp = WithCodePageHelp(FindHelp);
     // clang-format off
     static const std::vector<TVerb> list = {
         {"sample", "OUT.hdr", 1,
          {{"seed", "N", "Which sample to make, 0 to 4294967295 (default 9)."},
           {"force", nullptr, "Replace OUT.hdr if it exists, keeping its owner and mode."}},
          SampleHelp, RunSample, ExitFailure},
-        {"dump", "FILE.hdr", 1, {{"editable", nullptr, "Print only the fields that apply accepts."}}, DumpHelp, RunDump,
-         ExitFailure},
-        {"apply", "FILE.hdr EDITS.json", 2, {}, ApplyHelp().c_str(), RunApply, ExitFailure},
-        {"diff", "A.hdr B.hdr", 2, {}, DiffHelp, RunDiff, ExitUsage},
+        {"dump", "FILE.hdr", 1, {{"editable", nullptr, "Print only the fields that apply accepts."}, CodePageOption},
+         dumpHelp.c_str(), RunDump, ExitFailure},
+        {"apply", "FILE.hdr EDITS.json", 2, {CodePageOption}, ApplyHelp().c_str(), RunApply, ExitFailure},
+        {"diff", "A.hdr B.hdr", 2, {CodePageOption}, diffHelp.c_str(), RunDiff, ExitUsage},
         {"find", "[FOLDER...]", AnyArgumentCount,
          {{"newest", nullptr, "Print only the path of the newest savegame the game loads."},
-          {"json", nullptr, "Print the list as JSON."}},
-         FindHelp, RunFind, ExitFailure},
+          {"json", nullptr, "Print the list as JSON."},
+          CodePageOption},
+         findHelp.c_str(), RunFind, ExitFailure},
     };
     // clang-format on
     return list;
