@@ -38,10 +38,13 @@ check() { # check CASE WHAT CONDITION...
   shift 2
   "$@" || { echo "FAIL: $name: $what" >&2; failures=$((failures + 1)); }
 }
+# The tests also run as another user than the clone's owner, whose
+# repository git would otherwise refuse to list.
 run() { # run FOLDER [ARGUMENT]: sets status and output
   rm -f "$work/judged.log"
   status=0
   output=$(PATH="$1:$work/tools" CLANG_FORMAT='' \
+    GIT_CONFIG_COUNT=1 GIT_CONFIG_KEY_0=safe.directory GIT_CONFIG_VALUE_0='*' \
     bash "$source_dir/scripts/check-format.sh" "${@:2}" 2>&1) || status=$?
 }
 judged() { [[ -s $work/judged.log ]]; }
