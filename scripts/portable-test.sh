@@ -79,8 +79,13 @@ dpkg-deb --extract "$deb" "$work/package"
 "$work/package/usr/bin/mm9party" dump "$work/package.hdr" >"$work/package.json"
 
 step "Debian 13 systems"
+# Made side by side on a cold machine: debootstrap mostly waits for the
+# archive and the disk.
+debian_system bullseye >"$work/bullseye" &
+making_bullseye=$!
 trixie=$(debian_system trixie "${desktop_base[@]}")
-bullseye=$(debian_system bullseye)
+wait "$making_bullseye"
+bullseye=$(cat "$work/bullseye")
 mkdir -p "$debian_cache/apt-archives-trixie"
 export IN_SYSTEM_BIND="$work/share:/share $debian_cache/apt-archives-trixie:/var/cache/apt/archives"
 
