@@ -11,8 +11,10 @@ version=$(dpkg-deb --field "$package" Version)
 
 # What a minimal system must get with the package, not as recommendations.
 depends=$(dpkg-deb --field "$package" Depends)
-for needed in qt6-qpa-plugins fonts-liberation2 libqt6widgets6; do
-  if ! [[ ", $depends," =~ ,\ ${needed}[\ ,] ]]; then
+# The font by alternatives: fonts-liberation2 (Debian 12) or
+# fonts-liberation 2 (Debian 13, where fonts-liberation2 is transitional).
+for needed in qt6-qpa-plugins "fonts-liberation (>= 1:2) | fonts-liberation2" libqt6widgets6; do
+  if ! [[ ", $depends," == *", $needed"[\ ,]* ]]; then
     echo "Depends lacks $needed: $depends" >&2
     exit 1
   fi

@@ -8,6 +8,9 @@
 #   scripts/install-deps.sh --windows  that, and what the Windows build, its
 #                                    tests under Wine and its zip need
 #                                    (scripts/windows.sh)
+#   scripts/install-deps.sh --portable  that, and what the portable build
+#                                    and its tests need (scripts/portable.sh,
+#                                    scripts/portable-test.sh)
 # As root it installs; as another user through sudo; without sudo it prints
 # the one command to run as root and exits 1.
 set -euo pipefail
@@ -63,12 +66,26 @@ windows_packages=(
   imagemagick
 )
 
+# The portable build (scripts/portable.sh) and its tests in Debian 13 and
+# 11 systems (scripts/portable-test.sh).
+portable_packages=(
+  patchelf           # the programs and libraries find each other through $ORIGIN
+  debootstrap        # the test systems
+  xvfb               # the window in them, on the host's display
+  xauth
+  xdotool
+  imagemagick
+  desktop-file-utils # install.sh's desktop entry
+  dpkg-dev
+)
+
 packages=("${build_packages[@]}")
 case ${1:-} in
   --test) packages+=("${test_packages[@]}") ;;
   --windows) packages+=("${windows_packages[@]}") ;;
+  --portable) packages+=("${portable_packages[@]}") ;;
   "") ;;
-  *) echo "usage: $0 [--test | --windows]" >&2; exit 2 ;;
+  *) echo "usage: $0 [--test | --windows | --portable]" >&2; exit 2 ;;
 esac
 
 missing=()

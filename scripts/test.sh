@@ -22,7 +22,7 @@ if [[ ${1:-} == --sanitize ]]; then
 else
   step "format and shell checks"
   scripts/check-format.sh
-  shellcheck scripts/*.sh tests/scripts/*.sh tests/windows/*.sh .ci/run
+  shellcheck scripts/*.sh tests/scripts/*.sh tests/windows/*.sh packaging/linux/*.sh .ci/run
   shellcheck --shell=bash res/bash-completion/mm9party
 fi
 

@@ -6,9 +6,26 @@
 #include "version.h"
 
 #include <QApplication>
+#include <QDir>
+#include <QFontDatabase>
 #include <QIcon>
 
 #include <exception>
+
+namespace {
+
+// A build that brings its own copy of the face the layout is measured with
+// (the portable one, for systems that may not have it) keeps it in
+// share/mm9edit/fonts beside its programs' folder; an installed package has
+// no such folder and draws with the system's fonts.
+void LoadOwnFonts()
+{
+    const QDir fonts(QCoreApplication::applicationDirPath() + QStringLiteral("/../share/mm9edit/fonts"));
+    for (const QString &name : fonts.entryList({QStringLiteral("*.ttf")}, QDir::Files))
+        QFontDatabase::addApplicationFont(fonts.filePath(name));
+}
+
+} // namespace
 
 void InitApplication()
 {
@@ -23,6 +40,7 @@ void InitApplication()
     // paint.
     QCoreApplication::setAttribute(Qt::AA_DontUseNativeMenuBar);
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/MAINICON.xpm")));
+    LoadOwnFonts();
     InstallAccessibleInterfaces();
 }
 

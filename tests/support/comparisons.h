@@ -91,19 +91,18 @@ inline std::string FirstDifference(const QByteArray &a, const QByteArray &b)
 
 namespace QTest {
 
-// Each side shows only where the two part.
-inline char *toString(const comparisons::TFieldValue &side)
-{
-    return qstrdup((side.field + " = " + side.value).c_str());
-}
-
+// The message carries both sides itself: the overload that takes them as
+// callbacks is deprecated from Qt 6.8 on, and its replacement is not in 6.4.
 inline bool qCompare(const TCharacterTable &t1, const TCharacterTable &t2, const char *actual,
                      const char *expected, const char *file, int line)
 {
+    if (t1 == t2)
+        return compare_helper(true, "The character tables differ", actual, expected, file, line);
     const auto [x, y] = comparisons::FirstFieldDifference(t1, t2);
-    return compare_helper(
-        t1 == t2, "The character tables differ", [&x] { return toString(x); },
-        [&y] { return toString(y); }, actual, expected, file, line);
+    const std::string message = std::string("The character tables differ\n   Actual   (") + actual +
+                                "): " + x.field + " = " + x.value + "\n   Expected (" + expected +
+                                "): " + y.field + " = " + y.value;
+    return compare_helper(false, message.c_str(), actual, expected, file, line);
 }
 
 inline bool bytesCompare(const std::string &difference, bool same, const char *actual,

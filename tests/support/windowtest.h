@@ -11,6 +11,7 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QMessageBox>
+#include <QTest>
 #include <QTimer>
 #include <QWidget>
 
@@ -21,12 +22,31 @@
 // A path as the window shows it: in the system's own form ("\\" on Windows).
 inline QString ShownPath(const QString &path) { return QDir::toNativeSeparators(path); }
 
+// Makes a window the active one, as a click on it would, and waits until
+// it is: the platform reports the activation as an event.
+inline bool Activate(QWidget *window)
+{
+    window->activateWindow();
+    return QTest::qWaitFor([window] { return QApplication::activeWindow() == window; });
+}
+
+// Takes the activation from every window of the editor, as a click on
+// another program's window would. Qt 6.5 deprecates the one call that does
+// this and names only activateWindow(), which needs a window to activate.
+inline void DeactivateAll()
+{
+    QT_WARNING_PUSH
+    QT_WARNING_DISABLE_DEPRECATED
+    QApplication::setActiveWindow(nullptr);
+    QT_WARNING_POP
+}
+
 // A window as start-up makes it, shown and active.
 inline std::unique_ptr<TForm1> ShownWindow()
 {
     auto form = std::make_unique<TForm1>();
     form->show();
-    QApplication::setActiveWindow(form.get());
+    Activate(form.get());
     return form;
 }
 

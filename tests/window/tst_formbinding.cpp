@@ -603,7 +603,7 @@ void TestFormBinding::updateBeforeAnyFileFailsAtTheLevelBox()
     QCOMPARE(form->ComboBox_Class->currentText(), "Class"); // the window is as it was
 
     // The editor goes on: the next command runs normally.
-    QApplication::setActiveWindow(form.get());
+    QVERIFY(Activate(form.get()));
     form->Restore1->trigger();
     QCOMPARE(form->Edit_Level->text(), "0");
     QCOMPARE(watch.count, 1);
@@ -655,7 +655,7 @@ void TestFormBinding::updateFailureDetails()
     const QString message = StoreFailure(); // the same failure, unshown
     Type(row, text);
     TErrorBoxWatch watch;
-    QApplication::setActiveWindow(form.get());
+    QVERIFY(Activate(form.get()));
     form->Update1->trigger();
     QCOMPARE(watch.count, 1);
     QCOMPARE(watch.text, ErrorBoxText(message));
@@ -711,7 +711,7 @@ void TestFormBinding::fillFailureReachesTheErrorBoxAndTheEditorGoesOn()
     QCOMPARE(form->ComboBox_Shield->currentText(), "Normal");
     QCOMPARE(form->Edit_Blade->text(), "");
 
-    QApplication::setActiveWindow(form.get());
+    QVERIFY(Activate(form.get()));
     ClickTab(0);
     QCOMPARE(watch.count, 1);
     QCOMPARE(form->Edit_Blade->text(), "0");

@@ -133,11 +133,11 @@ void TestOpenDialog::TypeIntoNameBox(QFileDialog *dialog, const QString &text, b
 {
     QLineEdit *box = NameBox(dialog);
     if (active) {
-        QApplication::setActiveWindow(dialog);
+        QVERIFY(Activate(dialog));
         box->setFocus(Qt::OtherFocusReason);
         QVERIFY(box->hasFocus());
     } else {
-        QApplication::setActiveWindow(nullptr);
+        DeactivateAll();
         QVERIFY(!box->hasFocus());
     }
     box->selectAll();
