@@ -2,6 +2,7 @@
 // mm9party end to end: the built binary run on real files in a temporary
 // directory, checked byte by byte against the core's sample builder.
 
+#include "characterfields.h"
 #include "filestream.h"
 #include "otherprocess.h"
 #include "partyjson.h"
@@ -397,6 +398,8 @@ private slots:
 
     void commandLine_data();
     void commandLine();
+    void everyKeyIsListedWhereDumpIsDescribed_data();
+    void everyKeyIsListedWhereDumpIsDescribed();
 
     void unixConventions_data();
     void unixConventions();
@@ -670,6 +673,56 @@ void TestMm9Party::savegameFailuresExitOne()
         QCOMPARE(readFile(file), bytes);
     else
         QVERIFY(!QFile::exists(file));
+}
+
+namespace {
+
+// The keys dump prints, in its order: the field table's, with the name's
+// bytes after the name.
+QStringList dumpKeys()
+{
+    QStringList keys;
+    for (const TCharacterField &field : CharacterFields) {
+        keys << QString::fromLatin1(field.key.data(), qsizetype(field.key.size()));
+        if (field.use == TFieldUse::Shown)
+            keys << QStringLiteral("NameBytes");
+    }
+    return keys;
+}
+
+// The text between the first `from` and the next `to` after it.
+QString between(const QString &text, const QString &from, const QString &to)
+{
+    const qsizetype start = text.indexOf(from);
+    const qsizetype end = start < 0 ? -1 : text.indexOf(to, start + from.size());
+    return start < 0 || end < 0 ? QString() : text.mid(start, end - start);
+}
+
+QString sourceText(const QString &file) { return QString::fromUtf8(readFile(QStringLiteral(MM9_SOURCE_DIR "/") + file)); }
+
+} // namespace
+
+void TestMm9Party::everyKeyIsListedWhereDumpIsDescribed_data()
+{
+    QTest::addColumn<QString>("description");
+    QTest::newRow("help dump") << QString::fromUtf8(runTool({"help", "dump"}).out);
+    QTest::newRow("the manual page") << between(sourceText("docs/man/mm9party.1.in"), ".BI \"dump \"", ".BI \"apply \"");
+    QTest::newRow("the README") << between(sourceText("README.md"), "`dump` prints", "`apply` takes");
+}
+
+// A key added to the field table is a key dump prints: every text that
+// lists the keys names each once, in dump's order.
+void TestMm9Party::everyKeyIsListedWhereDumpIsDescribed()
+{
+    QFETCH(QString, description);
+    QVERIFY(!description.isEmpty());
+    qsizetype after = 0;
+    for (const QString &key : dumpKeys()) {
+        const QRegularExpression word("\\b" + key + "\\b");
+        const QRegularExpressionMatch found = word.match(description, after);
+        QVERIFY2(found.hasMatch(), qPrintable(key + " is not listed, or not in dump's order"));
+        after = found.capturedEnd();
+    }
 }
 
 void TestMm9Party::commandLine_data()
