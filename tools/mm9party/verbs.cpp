@@ -390,7 +390,7 @@ const std::vector<TVerb> &Verbs()
          SampleHelp, RunSample, ExitFailure},
         {"dump", "FILE.hdr", 1, {{"editable", nullptr, "Print only the fields that apply accepts."}}, DumpHelp, RunDump,
          ExitFailure},
-        {"apply", "FILE.hdr EDITS.json", 2, {}, ApplyHelp().c_str(), RunApply, ExitFailure},
+        {"apply", "FILE.hdr EDITS.json", 2, {}, ApplyHelp().c_str(), RunApply, ExitFailure, true},
         {"diff", "A.hdr B.hdr", 2, {}, DiffHelp, RunDiff, ExitUsage},
         {"find", "[FOLDER...]", AnyArgumentCount,
          {{"newest", nullptr, "Print only the path of the newest savegame the game loads."},
