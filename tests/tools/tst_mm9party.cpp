@@ -570,6 +570,8 @@ void TestMm9Party::applyRefusesBadEditsAndLeavesTheFile_data()
         << QByteArray(R"({"characters": [{"Level": 3}, {"ClassIndex": 14}]})") << "characters[1].ClassIndex: 14";
     QTest::newRow("bad JSON") << QByteArray("{\"characters\": [\n  {\"Level\": 1}") << "edits.json: line 2, column 15";
     QTest::newRow("name") << QByteArray(R"({"characters": [{"Name": "Zed"}]})") << "Name cannot be changed";
+    QTest::newRow("the name's bytes") << QByteArray(R"({"characters": [{"NameBytes": "5a656400"}]})")
+                                      << "NameBytes cannot be changed";
     QTest::newRow("missing edits file") << QByteArray() << "cannot read edits";
     QTest::newRow("a key twice in a character")
         << QByteArray(R"({"characters": [{"Level": 5, "Le\u0076el": 6}]})")
