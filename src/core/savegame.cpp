@@ -109,7 +109,12 @@ std::string ValueText(bool holdsNumbers, std::int32_t width, const std::uint8_t 
         return std::to_string(DecodeLE32(bytes));
     if (width == FlagWidth)
         return std::to_string(bytes[0]);
-    return "\"" + cp1252::DecodeNameToUtf8({bytes, std::size_t(width)}) + "\"";
+    // Appended, not "\"" + text: GCC 12 warns falsely (-Wrestrict) about the
+    // copy that operator+ makes of a literal in front of a string.
+    std::string quoted = "\"";
+    quoted += cp1252::DecodeNameToUtf8({bytes, std::size_t(width)});
+    quoted += '"';
+    return quoted;
 }
 
 std::string HexByte(std::uint8_t byte)
