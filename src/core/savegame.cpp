@@ -282,111 +282,81 @@ std::vector<TWriteRun> WriteRuns(const TSavePlan &plan)
     return runs;
 }
 
-// Carries out a plan. Whatever can be checked is checked before the first
-// write, so that the writes follow one another with nothing in between: a
-// save cut off by a crash or a kill has the least chance to leave some
-// fields old and some new. The only request between two writes asks
-// whether the file is still ours: nothing is written once it may not be.
-// After the writes the file is checked again, flushed and read back; on
-// failure, what was written is put back where that is safe, and read back.
-class TSaveRun {
+// The requests every step of a save makes.
+
+// Writes length bytes at offset; throws when the system takes fewer.
+// `moved`, when given, learns how many it took, also when that throws.
+void WriteAll(TStream &stream, std::int64_t offset, const std::uint8_t *bytes, std::int64_t length,
+              std::int64_t *moved = nullptr)
+{
+    stream.MoveTo(offset);
+    const std::int64_t took = stream.Write(bytes, length);
+    if (moved)
+        *moved = took;
+    if (took == length)
+        return;
+    const std::string part = std::to_string(took) + " of " + std::to_string(length) + " bytes";
+    if (stream.LastError() == 0)
+        throw EWriteError("Cannot write to file " + stream.FileName(),
+                          {TFailureKind::Unspecified, "the system wrote only " + part + " and gave no reason"});
+    TFailureReason refusal = SystemRefusal(stream.LastError());
+    if (took != 0)
+        refusal.cause += " after " + part;
+    throw EWriteError("Cannot write to file " + stream.FileName(), refusal);
+}
+
+// Reads length bytes at offset; a refused read throws, a short one (the
+// file cut meanwhile) gives fewer bytes.
+std::vector<std::uint8_t> ReadBack(TStream &stream, std::int64_t offset, std::int64_t length)
+{
+    std::vector<std::uint8_t> found(std::size_t(length), 0);
+    stream.MoveTo(offset);
+    const std::int64_t got = stream.Read(found.data(), length);
+    if (got != length && stream.LastError() != 0)
+        ThrowReadError(stream);
+    found.resize(std::size_t(got));
+    return found;
+}
+
+// How far the writes got: the rollback's starting point.
+struct TWritten {
+    std::size_t asked = 0;     // the first `asked` runs may have changed the file
+    std::size_t confirmed = 0; // the first `confirmed` runs were written while the file was ours
+};
+
+// The save's writes under the hold. Whatever can be checked is checked
+// before the first write, so that the writes follow one another with
+// nothing in between: a save cut off by a crash or a kill has the least
+// chance to leave some fields old and some new. The only request between
+// two writes asks whether the file is still ours: nothing is written once it
+// may not be. After the writes the file is checked again and flushed.
+class THeldWrites {
 public:
-    TSaveRun(TStream &stream, const TSavePlan &plan) : stream_(stream), plan_(plan), runs_(WriteRuns(plan)) {}
+    THeldWrites(TStream &stream, const TSavePlan &plan, std::vector<TWriteRun> &runs, TWritten &written)
+        : stream_(stream), plan_(plan), runs_(runs), written_(written)
+    {
+    }
 
     void Run()
     {
-        if (runs_.empty())
-            return;
         CheckLength();
         for (TWriteRun &run : runs_) {
             CheckStillOurs();
-            ++written_;
-            WriteRun(run);
+            ++written_.asked;
+            WriteAll(stream_, run.offset, run.wanted.data(), std::int64_t(run.wanted.size()), &run.moved);
         }
         CheckStillOurs();
         CheckCounters();
         CheckLength();
         stream_.Flush();
         CheckStillOurs();
-        Verify();
-    }
-
-    // Adds the outcome to the failure's cause.
-    void RollBack(EFailure &failure)
-    {
-        if (written_ == 0) {
-            failure.AppendToCause("nothing was written");
-            return;
-        }
-        // Whatever failed, a hold that is still ours vouches for every write.
-        if (HeldNow())
-            confirmed_ = written_;
-        TRestore restore;
-        std::string trouble;
-        try {
-            restore = RestoreWrittenBytes();
-        } catch (const EFailure &restoreFailure) {
-            trouble = restoreFailure.what() + (": " + restoreFailure.Cause());
-        }
-        if (!trouble.empty()) {
-            failure.AppendToCause("restoring the file failed too (" + trouble + "), so " + PartialRange() +
-                                  " may hold a partial save");
-            return;
-        }
-        failure.AppendToCause(restore.Outcome());
     }
 
 private:
-    // What putting the file back did, run by run, in file order.
-    struct TRestore {
-        std::vector<std::string> leftAlone;   // another program's bytes now
-        std::vector<std::string> mixed;       // written when the file may no longer have been ours
-        std::vector<std::string> notAsBefore; // put back, but read back otherwise
-
-        std::string Outcome() const
-        {
-            if (mixed.empty() && notAsBefore.empty()) {
-                std::string outcome = "the file was restored to what it held before the save";
-                if (!leftAlone.empty())
-                    outcome += ", except " + Join(leftAlone) + (leftAlone.size() == 1 ? ", which" : ", which all") +
-                               " another program changed during the save and which were left as it wrote them";
-                return outcome;
-            }
-            std::string outcome = "the file could not be restored to what it held before the save";
-            if (!mixed.empty())
-                outcome += ": " + Join(mixed) +
-                           " were written when another program may already have had the file, so they may hold a "
-                           "mix of this save's and the other program's writes, and what the other program wrote "
-                           "there may be lost";
-            if (!notAsBefore.empty())
-                outcome += (mixed.empty() ? ": " : "; ") + Join(notAsBefore) + " read back other than before the save";
-            if (!leftAlone.empty())
-                outcome += "; " + Join(leftAlone) + (leftAlone.size() == 1 ? ", which" : ", which all") +
-                           " another program changed during the save, were left as it wrote them";
-            return outcome;
-        }
-
-        static std::string Join(const std::vector<std::string> &ranges)
-        {
-            std::string joined;
-            for (std::size_t i = 0; i < ranges.size(); ++i)
-                joined += (i == 0 ? "" : i + 1 == ranges.size() ? " and "
-                                                                : ", ") +
-                          ranges[i];
-            return joined;
-        }
-    };
-
     [[noreturn]] void ThrowChanged(const std::string &what) const
     {
         throw ESaveGameError("The file " + stream_.FileName() + " changed during the save",
                              {TFailureKind::OtherProgramGotIn, what});
-    }
-
-    bool HeldNow()
-    {
-        const THold hold = stream_.HoldNow().hold;
-        return hold == THold::Held || hold == THold::Wanted;
     }
 
     // With a lease, the kernel tells us when another program asks to open
@@ -400,7 +370,7 @@ private:
     {
         const THoldState state = stream_.HoldNow();
         if (state.hold == THold::Held || state.hold == THold::Wanted) {
-            confirmed_ = written_;
+            written_.confirmed = written_.asked;
             return;
         }
         if (state.hold == THold::Lost)
@@ -435,60 +405,103 @@ private:
         }
     }
 
-    void WriteRun(TWriteRun &run) { WriteAll(run.offset, run.wanted.data(), std::int64_t(run.wanted.size()), &run.moved); }
+    TStream &stream_;
+    const TSavePlan &plan_;
+    std::vector<TWriteRun> &runs_;
+    TWritten &written_;
+};
 
-    // Writes length bytes at offset; throws when the system takes fewer.
-    // `moved`, when given, learns how many it took, also when that throws.
-    void WriteAll(std::int64_t offset, const std::uint8_t *bytes, std::int64_t length, std::int64_t *moved = nullptr)
-    {
-        stream_.MoveTo(offset);
-        const std::int64_t took = stream_.Write(bytes, length);
-        if (moved)
-            *moved = took;
-        if (took != length)
-            throw EWriteError("Cannot write to file " + stream_.FileName(), ShortWrite(took, length));
+// The writes read back once flushed. The cached copy is dropped first so
+// that the read-back comes from the device, where the file system has one.
+void ReadBackWrites(TStream &stream, const std::vector<TWriteRun> &runs)
+{
+    const std::int64_t first = runs.front().offset;
+    stream.DropCache(first, runs.back().End() - first);
+    for (const TWriteRun &run : runs) {
+        const std::vector<std::uint8_t> found = ReadBack(stream, run.offset, std::int64_t(run.wanted.size()));
+        const auto differs = std::mismatch(found.begin(), found.end(), run.wanted.begin());
+        if (differs.first != found.end() || found.size() != run.wanted.size())
+            throw EWriteError("The save of " + stream.FileName() + " could not be verified",
+                              "byte " + std::to_string(run.offset + (differs.first - found.begin())) +
+                                  " reads back other than written");
     }
+}
 
-    TFailureReason ShortWrite(std::int64_t moved, std::int64_t length) const
-    {
-        const std::string part = std::to_string(moved) + " of " + std::to_string(length) + " bytes";
-        if (stream_.LastError() == 0)
-            return {TFailureKind::Unspecified, "the system wrote only " + part + " and gave no reason"};
-        TFailureReason refusal = SystemRefusal(stream_.LastError());
-        if (moved != 0)
-            refusal.cause += " after " + part;
-        return refusal;
-    }
+// What putting the file back did, run by run, in file order.
+struct TRestore {
+    std::vector<std::string> leftAlone;   // another program's bytes now
+    std::vector<std::string> mixed;       // written when the file may no longer have been ours
+    std::vector<std::string> notAsBefore; // put back, but read back otherwise
 
-    // Reads length bytes at offset; a refused read throws, a short one
-    // (the file cut meanwhile) gives fewer bytes.
-    std::vector<std::uint8_t> ReadBack(std::int64_t offset, std::int64_t length)
+    std::string Outcome() const
     {
-        std::vector<std::uint8_t> found(std::size_t(length), 0);
-        stream_.MoveTo(offset);
-        const std::int64_t got = stream_.Read(found.data(), length);
-        if (got != length && stream_.LastError() != 0)
-            ThrowReadError(stream_);
-        found.resize(std::size_t(got));
-        return found;
-    }
-
-    // After the flush, the cached copy is dropped so that the read-back
-    // comes from the device, where the file system has one.
-    void Verify()
-    {
-        const std::int64_t first = runs_.front().offset;
-        stream_.DropCache(first, runs_.back().End() - first);
-        for (const TWriteRun &run : runs_) {
-            const std::vector<std::uint8_t> found = ReadBack(run.offset, std::int64_t(run.wanted.size()));
-            const auto differs = std::mismatch(found.begin(), found.end(), run.wanted.begin());
-            if (differs.first != found.end() || found.size() != run.wanted.size())
-                throw EWriteError("The save of " + stream_.FileName() + " could not be verified",
-                                  "byte " + std::to_string(run.offset + (differs.first - found.begin())) +
-                                      " reads back other than written");
+        if (mixed.empty() && notAsBefore.empty()) {
+            std::string outcome = "the file was restored to what it held before the save";
+            if (!leftAlone.empty())
+                outcome += ", except " + Join(leftAlone) + (leftAlone.size() == 1 ? ", which" : ", which all") +
+                           " another program changed during the save and which were left as it wrote them";
+            return outcome;
         }
+        std::string outcome = "the file could not be restored to what it held before the save";
+        if (!mixed.empty())
+            outcome += ": " + Join(mixed) +
+                       " were written when another program may already have had the file, so they may hold a "
+                       "mix of this save's and the other program's writes, and what the other program wrote "
+                       "there may be lost";
+        if (!notAsBefore.empty())
+            outcome += (mixed.empty() ? ": " : "; ") + Join(notAsBefore) + " read back other than before the save";
+        if (!leftAlone.empty())
+            outcome += "; " + Join(leftAlone) + (leftAlone.size() == 1 ? ", which" : ", which all") +
+                       " another program changed during the save, were left as it wrote them";
+        return outcome;
     }
 
+    static std::string Join(const std::vector<std::string> &ranges)
+    {
+        std::string joined;
+        for (std::size_t i = 0; i < ranges.size(); ++i)
+            joined += (i == 0 ? "" : i + 1 == ranges.size() ? " and "
+                                                            : ", ") +
+                      ranges[i];
+        return joined;
+    }
+};
+
+// Putting the file back after a failure that came after the first write.
+class TRollBack {
+public:
+    TRollBack(TStream &stream, const std::vector<TWriteRun> &runs, TWritten written)
+        : stream_(stream), runs_(runs), written_(written)
+    {
+    }
+
+    // Adds the outcome to the failure's cause.
+    void Run(EFailure &failure)
+    {
+        if (written_.asked == 0) {
+            failure.AppendToCause("nothing was written");
+            return;
+        }
+        // Whatever failed, a hold that is still ours vouches for every write.
+        const THold hold = stream_.HoldNow().hold;
+        if (hold == THold::Held || hold == THold::Wanted)
+            written_.confirmed = written_.asked;
+        TRestore restore;
+        std::string trouble;
+        try {
+            restore = RestoreWrittenBytes();
+        } catch (const EFailure &restoreFailure) {
+            trouble = restoreFailure.what() + (": " + restoreFailure.Cause());
+        }
+        if (!trouble.empty()) {
+            failure.AppendToCause("restoring the file failed too (" + trouble + "), so " + PartialRange() +
+                                  " may hold a partial save");
+            return;
+        }
+        failure.AppendToCause(restore.Outcome());
+    }
+
+private:
     // Writes back the bytes each write may have changed, where that is
     // safe: only runs that a hold check after them vouches for, and only
     // where the file still holds what the save left there (each byte either
@@ -504,23 +517,23 @@ private:
         TRestore restore;
         std::vector<const TWriteRun *> restored;
         const std::int64_t size = stream_.Size();
-        for (std::size_t i = 0; i < written_; ++i) {
+        for (std::size_t i = 0; i < written_.asked; ++i) {
             const TWriteRun &run = runs_[i];
             const std::int64_t length = std::min(run.moved, size - run.offset);
             if (run.moved <= 0)
                 continue;
-            if (i >= confirmed_) {
+            if (i >= written_.confirmed) {
                 restore.mixed.push_back(run.Range());
                 continue;
             }
             if (length <= 0)
                 continue;
-            const std::vector<std::uint8_t> found = ReadBack(run.offset, length);
+            const std::vector<std::uint8_t> found = ReadBack(stream_, run.offset, length);
             if (std::int64_t(found.size()) != length || !StillOurs(run, found)) {
                 restore.leftAlone.push_back(run.Range());
                 continue;
             }
-            WriteAll(run.offset, run.original.data(), length);
+            WriteAll(stream_, run.offset, run.original.data(), length);
             restored.push_back(&run);
         }
         if (restored.empty())
@@ -529,7 +542,7 @@ private:
         stream_.DropCache(restored.front()->offset, restored.back()->End() - restored.front()->offset);
         for (const TWriteRun *run : restored) {
             const std::int64_t length = std::min(run->moved, size - run->offset);
-            const std::vector<std::uint8_t> found = ReadBack(run->offset, length);
+            const std::vector<std::uint8_t> found = ReadBack(stream_, run->offset, length);
             if (!std::equal(found.begin(), found.end(), run->original.begin(), run->original.begin() + length))
                 restore.notAsBefore.push_back(run->Range());
         }
@@ -546,25 +559,30 @@ private:
 
     std::string PartialRange() const
     {
-        return "bytes " + std::to_string(runs_.front().offset) + " to " + std::to_string(runs_[written_ - 1].End() - 1);
+        return "bytes " + std::to_string(runs_.front().offset) + " to " +
+               std::to_string(runs_[written_.asked - 1].End() - 1);
     }
 
     TStream &stream_;
-    const TSavePlan &plan_;
-    std::vector<TWriteRun> runs_;
-    std::size_t written_ = 0;   // runs asked for: the first written_ runs may have changed the file
-    std::size_t confirmed_ = 0; // the first confirmed_ runs were written while the file was ours
+    const std::vector<TWriteRun> &runs_;
+    TWritten written_;
 };
 
+// A save in its four steps: the plan, the writes under the hold, the read
+// back, and on any failure after the plan, the rollback.
 void Save(TStream &stream, TCharacterTable &table, TPartyBytes *asRead)
 {
     TSavePlan plan = PlanSave(stream, table, asRead);
-    TSaveRun run(stream, plan);
-    try {
-        run.Run();
-    } catch (EFailure &failure) {
-        run.RollBack(failure);
-        throw;
+    std::vector<TWriteRun> runs = WriteRuns(plan);
+    if (!runs.empty()) {
+        TWritten written;
+        try {
+            THeldWrites(stream, plan, runs, written).Run();
+            ReadBackWrites(stream, runs);
+        } catch (EFailure &failure) {
+            TRollBack(stream, runs, written).Run(failure);
+            throw;
+        }
     }
     table = plan.table;
     if (asRead)

@@ -65,23 +65,27 @@ private slots:
     void shortFileIsRefusedBySave_data() { addShortFileRows(); }
     void shortFileIsRefusedBySave();
 
+    // A save's steps (savegame.cpp): the plan (PlanSave, WriteRuns) ...
     void saveChangesOnlyTheEditableFields_data();
     void saveChangesOnlyTheEditableFields();
     void saveFollowsCountersChangedSinceTheRead();
-
     void saveWritesOnlyWhatDiffers_data();
     void saveWritesOnlyWhatDiffers();
+    void keptBytesFollowTheSave();
+
+    // ... the writes under the hold (THeldWrites) and the read-back
+    // (ReadBackWrites), each request failed in turn ...
     void failedSaveIsRolledBackAtEveryRequest_data();
     void failedSaveIsRolledBackAtEveryRequest();
     void shortWriteOnARealFileIsRolledBack();
+    void saveStopsOnceAnotherProgramGetsIn_data();
+    void saveStopsOnceAnotherProgramGetsIn();
+
+    // ... and the rollback (TRollBack).
     void fileChangedDuringTheSaveIsRestored_data();
     void fileChangedDuringTheSaveIsRestored();
     void failedRestoreNamesThePartialRange_data();
     void failedRestoreNamesThePartialRange();
-
-    void keptBytesFollowTheSave();
-    void saveStopsOnceAnotherProgramGetsIn_data();
-    void saveStopsOnceAnotherProgramGetsIn();
     void rollbackLeavesWhatAnotherProgramWrote();
 #ifdef Q_OS_WIN
     // Windows lets no other program in while the stream holds the file, so
