@@ -15,14 +15,17 @@ namespace {
 
 using Buffer = std::array<std::uint8_t, MaxFieldWidth>;
 
-// One figure for a short file, whichever walk meets it: where the first
-// field that does not fit ends.
-[[noreturn]] void ThrowIncomplete(TStream &stream, std::size_t k, std::int64_t fieldEnd,
+// "Character2's Level": a field as a message names it.
+std::string FieldTitle(std::size_t k, const TFieldName &name) { return CharacterName(k) + "'s " + name.Text(); }
+
+// One figure for a short file, whichever walk meets it: the first field
+// that does not fit, and where it ends.
+[[noreturn]] void ThrowIncomplete(TStream &stream, std::size_t k, const TFieldName &name, std::int64_t fieldEnd,
                                   std::int64_t size)
 {
     throw ESaveGameError("The file " + stream.FileName() + " is not a complete savegame",
-                         {TFailureKind::NotASavegame, "the file has " + std::to_string(size) + " bytes, but a field of " +
-                                                          CharacterName(k) + " ends at byte " +
+                         {TFailureKind::NotASavegame, "the file has " + std::to_string(size) + " bytes, but " +
+                                                          FieldTitle(k, name) + " ends at byte " +
                                                           std::to_string(fieldEnd)});
 }
 
@@ -33,14 +36,14 @@ using Buffer = std::array<std::uint8_t, MaxFieldWidth>;
 
 // Reads a whole field at the stream's position. A read the system refuses
 // is a read error; one the file's end cuts short means the file is short.
-void ReadExactly(TStream &stream, std::size_t k, std::uint8_t *bytes, std::int32_t width)
+void ReadExactly(TStream &stream, std::size_t k, const TFieldName &name, std::uint8_t *bytes, std::int32_t width)
 {
     const std::int64_t start = stream.Position();
     if (stream.Read(bytes, width) == width)
         return;
     if (stream.LastError() != 0)
         ThrowReadError(stream);
-    ThrowIncomplete(stream, k, start + width, stream.Size());
+    ThrowIncomplete(stream, k, name, start + width, stream.Size());
 }
 
 // Reads every field into the record and turns each block's ranks into
@@ -65,7 +68,7 @@ private:
         TFieldBytes &kept = found_.emplace_back();
         kept.offset = stream_.Position();
         kept.bytes.resize(std::size_t(field.Width()));
-        ReadExactly(stream_, k_, kept.bytes.data(), field.Width());
+        ReadExactly(stream_, k_, field.Name(), kept.bytes.data(), field.Width());
         field.Load(kept.bytes.data());
     }
 
@@ -93,7 +96,7 @@ struct TPlannedField {
         return !isCounter && !std::equal(original.begin(), original.begin() + width, wanted.begin());
     }
     // "Character2's Level"
-    std::string Title() const { return CharacterName(block) + "'s " + name.Text(); }
+    std::string Title() const { return FieldTitle(block, name); }
 };
 
 struct TSavePlan {
@@ -200,9 +203,9 @@ private:
                                                      planned.Title() + " (bytes " + std::to_string(planned.offset) +
                                                      " to " + std::to_string(planned.offset + planned.width - 1) +
                                                      ")");
-            ThrowIncomplete(stream_, k_, planned.offset + planned.width, plan_.fileSize);
+            ThrowIncomplete(stream_, k_, planned.name, planned.offset + planned.width, plan_.fileSize);
         }
-        ReadExactly(stream_, k_, planned.original.data(), planned.width);
+        ReadExactly(stream_, k_, planned.name, planned.original.data(), planned.width);
         // The walks agree on every field before this one, counters included,
         // so the two stand at the same offset.
         if (then && !std::equal(then->bytes.begin(), then->bytes.end(), planned.original.begin()))
@@ -398,7 +401,7 @@ private:
             if (!field.isCounter)
                 continue;
             stream_.MoveTo(field.offset);
-            ReadExactly(stream_, field.block, now.data(), field.width);
+            ReadExactly(stream_, field.block, field.name, now.data(), field.width);
             if (!std::equal(now.begin(), now.begin() + field.width, field.original.begin()))
                 ThrowChanged("the layout count of " + CharacterName(field.block) + " at byte " +
                              std::to_string(field.offset) + " is not what it was when the save began");

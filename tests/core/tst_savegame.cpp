@@ -352,19 +352,25 @@ void TestSaveGame::layoutCountChecksOnSave()
 void TestSaveGame::addShortFileRows()
 {
     QTest::addColumn<qint64>("length");
+    QTest::addColumn<QString>("field"); // the first that does not fit, and where it ends
     const TAnchors at(0, 0, 0);
-    QTest::newRow("empty") << qint64(0);
-    QTest::newRow("a few bytes") << qint64(100);
-    QTest::newRow("one short of the party") << qint64(PartyOffset - 1);
-    QTest::newRow("ends where the party starts") << qint64(PartyOffset);
-    QTest::newRow("ends inside the second block") << qint64(PartyOffset + at.length + 300);
+    const QString name = QString("Character1's Name ends at byte %1").arg(PartyOffset + 65);
+    QTest::newRow("empty") << qint64(0) << name;
+    QTest::newRow("a few bytes") << qint64(100) << name;
+    QTest::newRow("one short of the party") << qint64(PartyOffset - 1) << name;
+    QTest::newRow("ends where the party starts") << qint64(PartyOffset) << name;
+    QTest::newRow("ends inside the second block")
+        << qint64(PartyOffset + at.length + 300)
+        << QString("Character2's Skill Points ends at byte %1").arg(PartyOffset + at.length + at.z + 64);
     QTest::newRow("one byte short of the last rank")
-        << qint64(PartyOffset + 4 * at.length - 1);
+        << qint64(PartyOffset + 4 * at.length - 1)
+        << QString("Character4's Meditation rank ends at byte %1").arg(PartyOffset + 4 * at.length);
 }
 
 void TestSaveGame::shortFileIsRefusedByRead()
 {
     QFETCH(qint64, length);
+    QFETCH(QString, field);
     writeSample(shapedParty(31, 0, 0, NoMarkers));
     image_.resize(std::size_t(length));
     writeBytes(path(), image_);
@@ -379,6 +385,7 @@ void TestSaveGame::shortFileIsRefusedByRead()
         QVERIFY2(QString(e.what()).contains(QString::fromStdString(path())), e.what());
         QVERIFY2(QString(e.what()).contains("is not a complete savegame"), e.what());
         QCOMPARE(e.Kind(), TFailureKind::NotASavegame);
+        QCOMPARE(QString::fromStdString(e.Cause()), QString("the file has %1 bytes, but %2").arg(length).arg(field));
     }
     QCOMPARE(table, before);
 }

@@ -610,26 +610,26 @@ void TestMm9Party::savegameFailuresExitOne_data()
     const qint64 end = savegame::BlockOffsets(savegame::MakeSampleParty(DefaultSeed))[CharacterCount];
     // The message and its cause on one line; a short file's figure is where
     // the first field that does not fit ends.
-    const auto incomplete = [](qint64 size, const char *character, qint64 fieldEnd) {
+    const auto incomplete = [](qint64 size, const char *field, qint64 fieldEnd) {
         return QString("The file FILE is not a complete savegame: the file has %1 bytes, "
-                       "but a field of %2 ends at byte %3\n")
+                       "but %2 ends at byte %3\n")
             .arg(size)
-            .arg(character)
+            .arg(field)
             .arg(fieldEnd);
     };
     QTest::newRow("dump: 1000 bytes")
-        << "dump" << qint64(1000) << incomplete(1000, "Character1", 120153) << false;
+        << "dump" << qint64(1000) << incomplete(1000, "Character1's Name", 120153) << false;
     QTest::newRow("dump: one byte before the party")
-        << "dump" << qint64(120087) << incomplete(120087, "Character1", 120153) << false;
+        << "dump" << qint64(120087) << incomplete(120087, "Character1's Name", 120153) << false;
     QTest::newRow("dump: ends inside the fourth block")
-        << "dump" << end - 1 << incomplete(end - 1, "Character4", end) << false;
+        << "dump" << end - 1 << incomplete(end - 1, "Character4's Meditation rank", end) << false;
     // A file failure is followed by what to do about it.
     QTest::newRow("dump: missing file")
         << "dump" << qint64(-1)
         << "Cannot open file FILE: " + NoSuchFileText + "\nmm9party: Check that the file is still where it was (it may have been moved, renamed or deleted), then run the command again.\n"
         << false;
     QTest::newRow("apply: ends inside the fourth block")
-        << "apply" << end - 1 << incomplete(end - 1, "Character4", end) << false;
+        << "apply" << end - 1 << incomplete(end - 1, "Character4's Meditation rank", end) << false;
     QTest::newRow("apply: missing file")
         << "apply" << qint64(-1)
         << "Cannot open file FILE: " + NoSuchFileText + "\nmm9party: Check that the file is still where it was (it may have been moved, renamed or deleted), then run the command again. Nothing was written.\n"
