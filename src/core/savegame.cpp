@@ -615,7 +615,7 @@ void CloseSavedFile(TStream &stream)
     } catch (const EFailure &failure) {
         throw ESavedButNotClosed("The party was saved into " + stream.FileName() +
                                      ": it was written, flushed and read back before closing the file failed",
-                                 failure.Cause());
+                                 failure.Reason());
     }
 }
 

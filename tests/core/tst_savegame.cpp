@@ -1033,7 +1033,10 @@ public:
     using ForwardingStream::ForwardingStream;
     void Close() override
     {
-        throw EWriteError("Cannot close file " + FileName(), SystemText(TSystemErrorKind::DeviceFault).toStdString());
+        // As the file stream reports a close refused after writes.
+        throw EWriteError("Cannot close file " + FileName(),
+                          TFailureReason{TFailureKind::NotClosed, SystemText(TSystemErrorKind::DeviceFault).toStdString(),
+                                         SystemError(TSystemErrorKind::DeviceFault)});
     }
 };
 
@@ -1059,6 +1062,8 @@ void TestSaveGame::failedCloseAfterAVerifiedSaveIsANote()
                  "The party was saved into memory.hdr: it was written, flushed and read back before closing "
                  "the file failed: " +
                      SystemText(TSystemErrorKind::DeviceFault));
+        QCOMPARE(note.Kind(), TFailureKind::NotClosed);
+        QCOMPARE(note.SystemError(), SystemError(TSystemErrorKind::DeviceFault));
     }
     QCOMPARE(readFrom(memory.Bytes()), edited);
 }
