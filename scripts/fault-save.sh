@@ -20,8 +20,9 @@
 #             time) at its first write, its third, and before fsync, while
 #             another program opens the file and writes into the party: are
 #             its bytes still there (cmp), and what did the save say
-#   pairs     100 pairs of saves started together on one file: who is
-#             refused, with which words, and is the file ever mixed
+#   pairs     PAIRS (default 100) pairs of saves started together on one
+#             file: who is refused, with which words, and is the file ever
+#             mixed
 # Needs strace and python3. Builds nothing: pass the mm9party to measure.
 set -euo pipefail
 party=$(realpath "${1:-build/tools/mm9party}")
@@ -183,7 +184,8 @@ stall() {
 pairs() {
   local both=0 one=0 none=0 mixed=0
   : >texts.txt
-  for ((i = 0; i < 100; i++)); do
+  local count=${PAIRS:-100}
+  for ((i = 0; i < count; i++)); do
     cp orig.hdr t.hdr
     local a=0 b=0
     "$party" apply t.hdr all.json >/dev/null 2>a.txt &
@@ -197,7 +199,7 @@ pairs() {
     cmp -s t.hdr new-all.hdr || cmp -s t.hdr new-one.hdr || cmp -s t.hdr orig.hdr || ((mixed += 1))
     cat a.txt b.txt >>texts.txt
   done
-  echo "100 pairs: $both both saved, $one one refused, $none both refused; $mixed mixed files"
+  echo "$count pairs: $both both saved, $one one refused, $none both refused; $mixed mixed files"
   sed -E 's/(file|into) [^ ]*t\.hdr/\1 t.hdr/' texts.txt | sort | uniq -c
 }
 

@@ -3,7 +3,9 @@
 # Installs what is missing, checks, builds and tests everything.
 #   scripts/test.sh              format and shell checks; the build, with
 #                                warnings as errors, in build/; every test;
-#                                the Debian package built and checked
+#                                the programs built for Release with warnings
+#                                as errors, in build-release/; the Debian
+#                                package built and checked
 #   scripts/test.sh --sanitize   the build and tests only, with
 #                                AddressSanitizer + UBSan, in build-asan/
 set -euo pipefail
@@ -35,6 +37,11 @@ step "tests as a normal user"
 scripts/ctest-as-user.sh "$build"
 
 if [[ $build == build ]]; then
+  # The optimiser of a Release build warns where the others do not (GCC 12's
+  # -Wrestrict among them): the programs are built that way once too.
+  step "Release build with warnings as errors in build-release"
+  cmake -S . -B build-release -DCMAKE_BUILD_TYPE=Release -DMM9_WERROR=ON -DBUILD_TESTING=OFF -DMM9_STARTUP_PROBE=OFF
+  cmake --build build-release -j"$(nproc)"
   step "package"
   scripts/package.sh
 fi

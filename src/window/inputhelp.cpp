@@ -65,7 +65,7 @@ QString InputHelp(const TComponent &row)
     const TInput *input = InputOf(row);
     if (!input)
         return {};
-    const QString holds = QString::fromLatin1(input->holds);
+    const QString holds = QString::fromStdString(WhatItHolds(*input));
     switch (input->element.Field().control) {
     case TControlKind::NameBox: return QStringLiteral("%1\nShown only: the editor does not store changes to it.").arg(holds);
     case TControlKind::FlagBox: return QStringLiteral("%1\nTicked or clear; Changes > Update stores it.").arg(holds);

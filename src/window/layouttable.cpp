@@ -277,79 +277,80 @@ consteval TFieldElement SkillRank(TSkill s) { return {FieldIndex("SkillRanks"), 
 
 // clang-format off
 constexpr TInput Inputs[] = {
-    // member, name                       field element                        what it holds              which box of the label's row
-    {MEMBER(Edit_Name),                   Scalar("Name"),                       "Name",                     ""},
-    {MEMBER(Edit_Level),                  Scalar("Level"),                      "Level",                    ""},
-    {MEMBER(Edit_XP),                     Scalar("Experience"),                 "XP (experience points)",   ""},
-    {MEMBER(Edit_HP),                     Scalar("HitPoints"),                  "HP (hit points)",          ""},
-    {MEMBER(ComboBox_Class),              Scalar("ClassIndex"),                 "Class",                    ""},
-    {MEMBER(Edit_Skillpoints),            Scalar("SkillPoints"),                "Skillpoints",              ""},
+    // member, name                       field element                        which box of     what its help says it holds,
+    //                                                                          the label's row  where the field's name is not it
+    {MEMBER(Edit_Name),                   Scalar("Name"),                       ""},
+    {MEMBER(Edit_Level),                  Scalar("Level"),                      ""},
+    {MEMBER(Edit_XP),                     Scalar("Experience"),                 "",       "XP (experience points)"},
+    {MEMBER(Edit_HP),                     Scalar("HitPoints"),                  "",       "HP (hit points)"},
+    {MEMBER(ComboBox_Class),              Scalar("ClassIndex"),                 ""},
+    {MEMBER(Edit_Skillpoints),            Scalar("SkillPoints"),                "",       "Skillpoints"},
     // statistics, then their potion flags
-    {MEMBER(Edit_Might),                  Stat(TStat::Might),                   "Might",                    ""},
-    {MEMBER(Edit_Magic),                  Stat(TStat::Magic),                   "Magic",                    ""},
-    {MEMBER(Edit_Endurance),              Stat(TStat::Endurance),               "Endurance",                ""},
-    {MEMBER(Edit_Accuracy),               Stat(TStat::Accuracy),                "Accuracy",                 ""},
-    {MEMBER(Edit_Speed),                  Stat(TStat::Speed),                   "Speed",                    ""},
-    {MEMBER(Edit_Luck),                   Stat(TStat::Luck),                    "Luck",                     ""},
-    {MEMBER(CheckBox_Might),              Potion(TStat::Might),                 "Might potion flag",        "potion"},
-    {MEMBER(CheckBox_Magic),              Potion(TStat::Magic),                 "Magic potion flag",        "potion"},
-    {MEMBER(CheckBox_Endurance),          Potion(TStat::Endurance),             "Endurance potion flag",    "potion"},
-    {MEMBER(CheckBox_Accuracy),           Potion(TStat::Accuracy),              "Accuracy potion flag",     "potion"},
-    {MEMBER(CheckBox_Speed),              Potion(TStat::Speed),                 "Speed potion flag",        "potion"},
-    {MEMBER(CheckBox_Luck),               Potion(TStat::Luck),                  "Luck potion flag",         "potion"},
+    {MEMBER(Edit_Might),                  Stat(TStat::Might),                   ""},
+    {MEMBER(Edit_Magic),                  Stat(TStat::Magic),                   ""},
+    {MEMBER(Edit_Endurance),              Stat(TStat::Endurance),               ""},
+    {MEMBER(Edit_Accuracy),               Stat(TStat::Accuracy),                ""},
+    {MEMBER(Edit_Speed),                  Stat(TStat::Speed),                   ""},
+    {MEMBER(Edit_Luck),                   Stat(TStat::Luck),                    ""},
+    {MEMBER(CheckBox_Might),              Potion(TStat::Might),                 "potion"},
+    {MEMBER(CheckBox_Magic),              Potion(TStat::Magic),                 "potion"},
+    {MEMBER(CheckBox_Endurance),          Potion(TStat::Endurance),             "potion"},
+    {MEMBER(CheckBox_Accuracy),           Potion(TStat::Accuracy),              "potion"},
+    {MEMBER(CheckBox_Speed),              Potion(TStat::Speed),                 "potion"},
+    {MEMBER(CheckBox_Luck),               Potion(TStat::Luck),                  "potion"},
     // resistances
-    {MEMBER(Edit_Resistance_Elemental),   Resistance(TResistance::Elemental),   "Elemental resistance",     ""},
-    {MEMBER(Edit_Resistance_Dark),        Resistance(TResistance::Dark),        "Dark resistance",          ""},
-    {MEMBER(Edit_Resistance_Light),       Resistance(TResistance::Light),       "Light resistance",         ""},
-    {MEMBER(Edit_Resistance_Spirit),      Resistance(TResistance::Spirit),      "Spirit resistance",        ""},
-    {MEMBER(Edit_Resistance_Physical),    Resistance(TResistance::Physical),    "Physical resistance",      ""},
+    {MEMBER(Edit_Resistance_Elemental),   Resistance(TResistance::Elemental),   ""},
+    {MEMBER(Edit_Resistance_Dark),        Resistance(TResistance::Dark),        ""},
+    {MEMBER(Edit_Resistance_Light),       Resistance(TResistance::Light),       ""},
+    {MEMBER(Edit_Resistance_Spirit),      Resistance(TResistance::Spirit),      ""},
+    {MEMBER(Edit_Resistance_Physical),    Resistance(TResistance::Physical),    ""},
     // skills: Magic, Defence, Offence, General; levels before ranks
-    {MEMBER(Edit_Elemental),              SkillLevel(TSkill::Elemental),        "Elemental skill level",    "level"},
-    {MEMBER(Edit_Dark),                   SkillLevel(TSkill::Dark),             "Dark skill level",         "level"},
-    {MEMBER(Edit_Light),                  SkillLevel(TSkill::Light),            "Light skill level",        "level"},
-    {MEMBER(Edit_Spirit),                 SkillLevel(TSkill::Spirit),           "Spirit skill level",       "level"},
-    {MEMBER(ComboBox_Elemental),          SkillRank(TSkill::Elemental),         "Elemental skill rank",     "rank"},
-    {MEMBER(ComboBox_Dark),               SkillRank(TSkill::Dark),              "Dark skill rank",          "rank"},
-    {MEMBER(ComboBox_Light),              SkillRank(TSkill::Light),             "Light skill rank",         "rank"},
-    {MEMBER(ComboBox_Spirit),             SkillRank(TSkill::Spirit),            "Spirit skill rank",        "rank"},
-    {MEMBER(Edit_Armor),                  SkillLevel(TSkill::Armor),            "Armor skill level",        "level"},
-    {MEMBER(Edit_Dodge),                  SkillLevel(TSkill::Dodge),            "Dodge skill level",        "level"},
-    {MEMBER(Edit_Shield),                 SkillLevel(TSkill::Shield),           "Shield skill level",       "level"},
-    {MEMBER(ComboBox_Armor),              SkillRank(TSkill::Armor),             "Armor skill rank",         "rank"},
-    {MEMBER(ComboBox_Dodge),              SkillRank(TSkill::Dodge),             "Dodge skill rank",         "rank"},
-    {MEMBER(ComboBox_Shield),             SkillRank(TSkill::Shield),            "Shield skill rank",        "rank"},
-    {MEMBER(Edit_Blade),                  SkillLevel(TSkill::Blade),            "Blade skill level",        "level"},
-    {MEMBER(Edit_Cudgel),                 SkillLevel(TSkill::Cudgel),           "Cudgel skill level",       "level"},
-    {MEMBER(Edit_Bow),                    SkillLevel(TSkill::Bow),              "Bow skill level",          "level"},
-    {MEMBER(Edit_Spear),                  SkillLevel(TSkill::Spear),            "Spear skill level",        "level"},
-    {MEMBER(Edit_Throw),                  SkillLevel(TSkill::Throw),            "Throw skill level",        "level"},
-    {MEMBER(Edit_Unarmed),                SkillLevel(TSkill::Unarmed),          "Unarmed skill level",      "level"},
-    {MEMBER(ComboBox_Blade),              SkillRank(TSkill::Blade),             "Blade skill rank",         "rank"},
-    {MEMBER(ComboBox_Cudgel),             SkillRank(TSkill::Cudgel),            "Cudgel skill rank",        "rank"},
-    {MEMBER(ComboBox_Bow),                SkillRank(TSkill::Bow),               "Bow skill rank",           "rank"},
-    {MEMBER(ComboBox_Spear),              SkillRank(TSkill::Spear),             "Spear skill rank",         "rank"},
-    {MEMBER(ComboBox_Throw),              SkillRank(TSkill::Throw),             "Throw skill rank",         "rank"},
-    {MEMBER(ComboBox_Unarmed),            SkillRank(TSkill::Unarmed),           "Unarmed skill rank",       "rank"},
-    {MEMBER(Edit_Armsmaster),             SkillLevel(TSkill::Armsmaster),       "Armsmaster skill level",   "level"},
-    {MEMBER(Edit_Disarm),                 SkillLevel(TSkill::DisarmTrap),       "Disarm Trap skill level",  "level"},
-    {MEMBER(Edit_Merchant),               SkillLevel(TSkill::Merchant),         "Merchant skill level",     "level"},
-    {MEMBER(Edit_Perception),             SkillLevel(TSkill::Perception),       "Perception skill level",   "level"},
-    {MEMBER(Edit_Repair),                 SkillLevel(TSkill::RepairItem),       "Repair Item skill level",  "level"},
-    {MEMBER(Edit_IDItem),                 SkillLevel(TSkill::IDItem),           "ID Item skill level",      "level"},
-    {MEMBER(Edit_IDMonster),              SkillLevel(TSkill::IDMonster),        "ID Monster skill level",   "level"},
-    {MEMBER(Edit_Bodybuild),              SkillLevel(TSkill::BodyBuilding),     "Body Building skill level","level"},
-    {MEMBER(Edit_Learning),               SkillLevel(TSkill::Learning),         "Learning skill level",     "level"},
-    {MEMBER(Edit_Meditation),             SkillLevel(TSkill::Meditation),       "Meditation skill level",   "level"},
-    {MEMBER(ComboBox_Armsmaster),         SkillRank(TSkill::Armsmaster),        "Armsmaster skill rank",    "rank"},
-    {MEMBER(ComboBox_Disarm),             SkillRank(TSkill::DisarmTrap),        "Disarm Trap skill rank",   "rank"},
-    {MEMBER(ComboBox_Merchant),           SkillRank(TSkill::Merchant),          "Merchant skill rank",      "rank"},
-    {MEMBER(ComboBox_Perception),         SkillRank(TSkill::Perception),        "Perception skill rank",    "rank"},
-    {MEMBER(ComboBox_Repair),             SkillRank(TSkill::RepairItem),        "Repair Item skill rank",   "rank"},
-    {MEMBER(ComboBox_IDItem),             SkillRank(TSkill::IDItem),            "ID Item skill rank",       "rank"},
-    {MEMBER(ComboBox_IDMonster),          SkillRank(TSkill::IDMonster),         "ID Monster skill rank",    "rank"},
-    {MEMBER(ComboBox_BodyBuild),          SkillRank(TSkill::BodyBuilding),      "Body Building skill rank", "rank"},
-    {MEMBER(ComboBox_Learning),           SkillRank(TSkill::Learning),          "Learning skill rank",      "rank"},
-    {MEMBER(ComboBox_Meditation),         SkillRank(TSkill::Meditation),        "Meditation skill rank",    "rank"},
+    {MEMBER(Edit_Elemental),              SkillLevel(TSkill::Elemental),        "level"},
+    {MEMBER(Edit_Dark),                   SkillLevel(TSkill::Dark),             "level"},
+    {MEMBER(Edit_Light),                  SkillLevel(TSkill::Light),            "level"},
+    {MEMBER(Edit_Spirit),                 SkillLevel(TSkill::Spirit),           "level"},
+    {MEMBER(ComboBox_Elemental),          SkillRank(TSkill::Elemental),         "rank",   "Elemental skill rank"},
+    {MEMBER(ComboBox_Dark),               SkillRank(TSkill::Dark),              "rank",   "Dark skill rank"},
+    {MEMBER(ComboBox_Light),              SkillRank(TSkill::Light),             "rank",   "Light skill rank"},
+    {MEMBER(ComboBox_Spirit),             SkillRank(TSkill::Spirit),            "rank",   "Spirit skill rank"},
+    {MEMBER(Edit_Armor),                  SkillLevel(TSkill::Armor),            "level"},
+    {MEMBER(Edit_Dodge),                  SkillLevel(TSkill::Dodge),            "level"},
+    {MEMBER(Edit_Shield),                 SkillLevel(TSkill::Shield),           "level"},
+    {MEMBER(ComboBox_Armor),              SkillRank(TSkill::Armor),             "rank",   "Armor skill rank"},
+    {MEMBER(ComboBox_Dodge),              SkillRank(TSkill::Dodge),             "rank",   "Dodge skill rank"},
+    {MEMBER(ComboBox_Shield),             SkillRank(TSkill::Shield),            "rank",   "Shield skill rank"},
+    {MEMBER(Edit_Blade),                  SkillLevel(TSkill::Blade),            "level"},
+    {MEMBER(Edit_Cudgel),                 SkillLevel(TSkill::Cudgel),           "level"},
+    {MEMBER(Edit_Bow),                    SkillLevel(TSkill::Bow),              "level"},
+    {MEMBER(Edit_Spear),                  SkillLevel(TSkill::Spear),            "level"},
+    {MEMBER(Edit_Throw),                  SkillLevel(TSkill::Throw),            "level"},
+    {MEMBER(Edit_Unarmed),                SkillLevel(TSkill::Unarmed),          "level"},
+    {MEMBER(ComboBox_Blade),              SkillRank(TSkill::Blade),             "rank",   "Blade skill rank"},
+    {MEMBER(ComboBox_Cudgel),             SkillRank(TSkill::Cudgel),            "rank",   "Cudgel skill rank"},
+    {MEMBER(ComboBox_Bow),                SkillRank(TSkill::Bow),               "rank",   "Bow skill rank"},
+    {MEMBER(ComboBox_Spear),              SkillRank(TSkill::Spear),             "rank",   "Spear skill rank"},
+    {MEMBER(ComboBox_Throw),              SkillRank(TSkill::Throw),             "rank",   "Throw skill rank"},
+    {MEMBER(ComboBox_Unarmed),            SkillRank(TSkill::Unarmed),           "rank",   "Unarmed skill rank"},
+    {MEMBER(Edit_Armsmaster),             SkillLevel(TSkill::Armsmaster),       "level"},
+    {MEMBER(Edit_Disarm),                 SkillLevel(TSkill::DisarmTrap),       "level"},
+    {MEMBER(Edit_Merchant),               SkillLevel(TSkill::Merchant),         "level"},
+    {MEMBER(Edit_Perception),             SkillLevel(TSkill::Perception),       "level"},
+    {MEMBER(Edit_Repair),                 SkillLevel(TSkill::RepairItem),       "level"},
+    {MEMBER(Edit_IDItem),                 SkillLevel(TSkill::IDItem),           "level"},
+    {MEMBER(Edit_IDMonster),              SkillLevel(TSkill::IDMonster),        "level"},
+    {MEMBER(Edit_Bodybuild),              SkillLevel(TSkill::BodyBuilding),     "level"},
+    {MEMBER(Edit_Learning),               SkillLevel(TSkill::Learning),         "level"},
+    {MEMBER(Edit_Meditation),             SkillLevel(TSkill::Meditation),       "level"},
+    {MEMBER(ComboBox_Armsmaster),         SkillRank(TSkill::Armsmaster),        "rank",   "Armsmaster skill rank"},
+    {MEMBER(ComboBox_Disarm),             SkillRank(TSkill::DisarmTrap),        "rank",   "Disarm Trap skill rank"},
+    {MEMBER(ComboBox_Merchant),           SkillRank(TSkill::Merchant),          "rank",   "Merchant skill rank"},
+    {MEMBER(ComboBox_Perception),         SkillRank(TSkill::Perception),        "rank",   "Perception skill rank"},
+    {MEMBER(ComboBox_Repair),             SkillRank(TSkill::RepairItem),        "rank",   "Repair Item skill rank"},
+    {MEMBER(ComboBox_IDItem),             SkillRank(TSkill::IDItem),            "rank",   "ID Item skill rank"},
+    {MEMBER(ComboBox_IDMonster),          SkillRank(TSkill::IDMonster),         "rank",   "ID Monster skill rank"},
+    {MEMBER(ComboBox_BodyBuild),          SkillRank(TSkill::BodyBuilding),      "rank",   "Body Building skill rank"},
+    {MEMBER(ComboBox_Learning),           SkillRank(TSkill::Learning),          "rank",   "Learning skill rank"},
+    {MEMBER(ComboBox_Meditation),         SkillRank(TSkill::Meditation),        "rank",   "Meditation skill rank"},
 };
 // clang-format on
 
@@ -386,7 +387,9 @@ constexpr bool InputFitsLayout(const TInput &input)
         input.element.index >= input.element.Field().count || row->kind != LayoutKindOf(input.element.Field().control))
         return false;
     const char *label = LabelOnRowOf(*row);
-    return label && std::string_view(input.holds).starts_with(label);
+    const std::string_view holds =
+        input.holds ? input.holds : ElementName(input.element.field, input.element.index).subject;
+    return label && holds.starts_with(label);
 }
 
 // Every element a player may edit has exactly one input, the name one for
@@ -418,6 +421,11 @@ std::span<const TComponent> WindowLayout() { return Layout; }
 const char *AccessibleNameOf(const TComponent &row) { return LabelOnRowOf(row); }
 
 std::span<const TInput> WindowInputs() { return Inputs; }
+
+std::string WhatItHolds(const TInput &input)
+{
+    return input.holds ? input.holds : input.element.Field().PersonName(input.element.index);
+}
 
 const TInput *InputOf(const TComponent &row)
 {

@@ -19,6 +19,7 @@
 
 #include <cstddef>
 #include <span>
+#include <string>
 #include <variant>
 
 enum class TKind {
@@ -98,11 +99,13 @@ struct TInput {
     TMember member;
     const char *name; // the control's object name, a row of the layout table
     TFieldElement element;
-    // What it holds, as its help's heading: "Dodge skill rank".
-    const char *holds;
     // Which box of its label's row it is, where the row has two: "rank",
     // "level" or "potion"; "" where the label is its alone.
     const char *which;
+    // What it holds, as its help's heading, where the field's name for the
+    // element is not that ("Dodge skill rank", not "Dodge rank"); nullptr
+    // where it is.
+    const char *holds = nullptr;
 };
 
 // Every input, in the order the form binding visits them: the general
@@ -110,6 +113,9 @@ struct TInput {
 // Magic, Defence, Offence and General, levels before ranks. The order is
 // part of what a failed Update leaves behind.
 std::span<const TInput> WindowInputs();
+
+// What an input holds, as its help's heading: "Dodge skill rank", "Might".
+std::string WhatItHolds(const TInput &input);
 
 // The input a layout row is; nullptr for a row that is no input.
 const TInput *InputOf(const TComponent &row);

@@ -117,7 +117,7 @@ void TestFailureAdvice::advice_data()
     QTest::newRow("close after a verified save: reported elsewhere") << Write << "Cannot close file party.hdr"
         << TFailureReason{K::NotClosed, SystemText(DeviceFault).toStdString(), SystemError(DeviceFault)} << true << "";
     QTest::newRow("short savegame: the cause says it") << SaveGame << "The file party.hdr is not a complete savegame"
-        << Said(K::NotASavegame, "the file has 9 bytes, but a field of Character1 ends at byte 120100") << false << "";
+        << Said(K::NotASavegame, "the file has 9 bytes, but Character1's Name ends at byte 120153") << false << "";
     QTest::newRow("unknown system error") << Open << "" << Unadvised() << false << "";
     QTest::newRow("no cause") << Write << write << TFailureReason{} << true << "";
     QTest::newRow("no file failure") << Range << "" << TFailureReason{} << true << "";

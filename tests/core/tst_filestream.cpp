@@ -39,6 +39,8 @@ private slots:
     // judged here; Windows' share mode 0 is a single yes or no.
     void lockAndLeaseAnswersMeanWhatTheySay_data();
     void lockAndLeaseAnswersMeanWhatTheySay();
+    void aFileOpenElsewhereIsTriedAgainWithinTheBound_data();
+    void aFileOpenElsewhereIsTriedAgainWithinTheBound();
 #endif
 
 private:
@@ -345,8 +347,8 @@ void TestFileStream::lockAndLeaseAnswersMeanWhatTheySay_data()
     QTest::newRow("lock would block: another editor") << EWOULDBLOCK << 0 << TExclusiveResult::InUse << 0;
     QTest::newRow("lock: I/O error") << EIO << 0 << TExclusiveResult::Failed << EIO;
     QTest::newRow("lock: no locks left") << ENOLCK << 0 << TExclusiveResult::Failed << ENOLCK;
-    QTest::newRow("lease: another descriptor open") << 0 << EAGAIN << TExclusiveResult::InUse << 0;
-    QTest::newRow("lease: busy") << 0 << EBUSY << TExclusiveResult::InUse << 0;
+    QTest::newRow("lease: another descriptor open") << 0 << EAGAIN << TExclusiveResult::OpenElsewhere << 0;
+    QTest::newRow("lease: busy") << 0 << EBUSY << TExclusiveResult::OpenElsewhere << 0;
     QTest::newRow("lease: not the owner") << 0 << EACCES << TExclusiveResult::LockOnly << 0;
     QTest::newRow("lease: not supported here") << 0 << EINVAL << TExclusiveResult::LockOnly << 0;
     QTest::newRow("lease: I/O error") << 0 << EIO << TExclusiveResult::Failed << EIO;
@@ -366,6 +368,61 @@ void TestFileStream::lockAndLeaseAnswersMeanWhatTheySay()
     const TExclusive judged = JudgeExclusive(lockError, leaseError);
     QCOMPARE(judged.result, result);
     QCOMPARE(judged.error, error);
+}
+
+// What each try finds: the file had, or only another descriptor in the
+// lease's way ("open"), or a refusal it throws ("locked": another editor's
+// lock, listed on the file).
+using TTries = QStringList;
+
+void TestFileStream::aFileOpenElsewhereIsTriedAgainWithinTheBound_data()
+{
+    QTest::addColumn<TTries>("tries");
+    QTest::addColumn<bool>("had");
+    QTest::addColumn<int>("attempts"); // 0: as many as the bound allows
+    QTest::newRow("had at once") << TTries{"had"} << true << 1;
+    QTest::newRow("two savers at the same instant: the other gave up")
+        << TTries{"open", "had"} << true << 2;
+    QTest::newRow("two savers at the same instant: the other got in")
+        << TTries{"open", "open", "locked"} << false << 3;
+    QTest::newRow("another editor's lock: no second try") << TTries{"locked"} << false << 1;
+    QTest::newRow("a program that keeps the file open") << TTries{} << false << 0;
+}
+
+// Two savers started together both open the file before either asks for
+// the lease, and each stands in the other's way: the one that tries again
+// a moment later has it, and the other is told. Something that keeps the
+// file open is still refused, within the bound.
+void TestFileStream::aFileOpenElsewhereIsTriedAgainWithinTheBound()
+{
+    QFETCH(TTries, tries);
+    QFETCH(bool, had);
+    QFETCH(int, attempts);
+    int tried = 0;
+    std::chrono::milliseconds waited{0};
+    bool result = false;
+    try {
+        result = TryWhileOpenElsewhere(
+            [&] {
+                const QString found = tried < tries.size() ? tries[tried] : QStringLiteral("open");
+                ++tried;
+                if (found == "locked")
+                    throw EFOpenError("file.hdr", Because(TFailureKind::HeldElsewhere));
+                return found == "had";
+            },
+            [&](std::chrono::milliseconds pause) {
+                QVERIFY(pause > std::chrono::milliseconds(0));
+                waited += pause;
+            });
+    } catch (const EFOpenError &refused) {
+        QCOMPARE(refused.Kind(), TFailureKind::HeldElsewhere);
+    }
+    QCOMPARE(result, had);
+    if (attempts != 0)
+        QCOMPARE(tried, attempts);
+    else
+        QVERIFY2(tried > 2, "tried once or twice only");
+    QVERIFY(waited <= OpenRetryBound);
 }
 #endif
 

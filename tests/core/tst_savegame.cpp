@@ -65,23 +65,27 @@ private slots:
     void shortFileIsRefusedBySave_data() { addShortFileRows(); }
     void shortFileIsRefusedBySave();
 
+    // A save's steps (savegame.cpp): the plan (PlanSave, WriteRuns) ...
     void saveChangesOnlyTheEditableFields_data();
     void saveChangesOnlyTheEditableFields();
     void saveFollowsCountersChangedSinceTheRead();
-
     void saveWritesOnlyWhatDiffers_data();
     void saveWritesOnlyWhatDiffers();
+    void keptBytesFollowTheSave();
+
+    // ... the writes under the hold (THeldWrites) and the read-back
+    // (ReadBackWrites), each request failed in turn ...
     void failedSaveIsRolledBackAtEveryRequest_data();
     void failedSaveIsRolledBackAtEveryRequest();
     void shortWriteOnARealFileIsRolledBack();
+    void saveStopsOnceAnotherProgramGetsIn_data();
+    void saveStopsOnceAnotherProgramGetsIn();
+
+    // ... and the rollback (TRollBack).
     void fileChangedDuringTheSaveIsRestored_data();
     void fileChangedDuringTheSaveIsRestored();
     void failedRestoreNamesThePartialRange_data();
     void failedRestoreNamesThePartialRange();
-
-    void keptBytesFollowTheSave();
-    void saveStopsOnceAnotherProgramGetsIn_data();
-    void saveStopsOnceAnotherProgramGetsIn();
     void rollbackLeavesWhatAnotherProgramWrote();
 #ifdef Q_OS_WIN
     // Windows lets no other program in while the stream holds the file, so
@@ -348,19 +352,25 @@ void TestSaveGame::layoutCountChecksOnSave()
 void TestSaveGame::addShortFileRows()
 {
     QTest::addColumn<qint64>("length");
+    QTest::addColumn<QString>("field"); // the first that does not fit, and where it ends
     const TAnchors at(0, 0, 0);
-    QTest::newRow("empty") << qint64(0);
-    QTest::newRow("a few bytes") << qint64(100);
-    QTest::newRow("one short of the party") << qint64(PartyOffset - 1);
-    QTest::newRow("ends where the party starts") << qint64(PartyOffset);
-    QTest::newRow("ends inside the second block") << qint64(PartyOffset + at.length + 300);
+    const QString name = QString("Character1's Name ends at byte %1").arg(PartyOffset + 65);
+    QTest::newRow("empty") << qint64(0) << name;
+    QTest::newRow("a few bytes") << qint64(100) << name;
+    QTest::newRow("one short of the party") << qint64(PartyOffset - 1) << name;
+    QTest::newRow("ends where the party starts") << qint64(PartyOffset) << name;
+    QTest::newRow("ends inside the second block")
+        << qint64(PartyOffset + at.length + 300)
+        << QString("Character2's Skill Points ends at byte %1").arg(PartyOffset + at.length + at.z + 64);
     QTest::newRow("one byte short of the last rank")
-        << qint64(PartyOffset + 4 * at.length - 1);
+        << qint64(PartyOffset + 4 * at.length - 1)
+        << QString("Character4's Meditation rank ends at byte %1").arg(PartyOffset + 4 * at.length);
 }
 
 void TestSaveGame::shortFileIsRefusedByRead()
 {
     QFETCH(qint64, length);
+    QFETCH(QString, field);
     writeSample(shapedParty(31, 0, 0, NoMarkers));
     image_.resize(std::size_t(length));
     writeBytes(path(), image_);
@@ -375,6 +385,7 @@ void TestSaveGame::shortFileIsRefusedByRead()
         QVERIFY2(QString(e.what()).contains(QString::fromStdString(path())), e.what());
         QVERIFY2(QString(e.what()).contains("is not a complete savegame"), e.what());
         QCOMPARE(e.Kind(), TFailureKind::NotASavegame);
+        QCOMPARE(QString::fromStdString(e.Cause()), QString("the file has %1 bytes, but %2").arg(length).arg(field));
     }
     QCOMPARE(table, before);
 }
@@ -1022,7 +1033,10 @@ public:
     using ForwardingStream::ForwardingStream;
     void Close() override
     {
-        throw EWriteError("Cannot close file " + FileName(), SystemText(TSystemErrorKind::DeviceFault).toStdString());
+        // As the file stream reports a close refused after writes.
+        throw EWriteError("Cannot close file " + FileName(),
+                          TFailureReason{TFailureKind::NotClosed, SystemText(TSystemErrorKind::DeviceFault).toStdString(),
+                                         SystemError(TSystemErrorKind::DeviceFault)});
     }
 };
 
@@ -1048,6 +1062,8 @@ void TestSaveGame::failedCloseAfterAVerifiedSaveIsANote()
                  "The party was saved into memory.hdr: it was written, flushed and read back before closing "
                  "the file failed: " +
                      SystemText(TSystemErrorKind::DeviceFault));
+        QCOMPARE(note.Kind(), TFailureKind::NotClosed);
+        QCOMPARE(note.SystemError(), SystemError(TSystemErrorKind::DeviceFault));
     }
     QCOMPARE(readFrom(memory.Bytes()), edited);
 }

@@ -2,6 +2,7 @@
 // mm9party end to end: the built binary run on real files in a temporary
 // directory, checked byte by byte against the core's sample builder.
 
+#include "characterfields.h"
 #include "filestream.h"
 #include "otherprocess.h"
 #include "partyjson.h"
@@ -397,6 +398,8 @@ private slots:
 
     void commandLine_data();
     void commandLine();
+    void everyKeyIsListedWhereDumpIsDescribed_data();
+    void everyKeyIsListedWhereDumpIsDescribed();
 
     void unixConventions_data();
     void unixConventions();
@@ -573,6 +576,8 @@ void TestMm9Party::applyRefusesBadEditsAndLeavesTheFile_data()
         << QByteArray(R"({"characters": [{"Level": 3}, {"ClassIndex": 14}]})") << "characters[1].ClassIndex: 14";
     QTest::newRow("bad JSON") << QByteArray("{\"characters\": [\n  {\"Level\": 1}") << "edits.json: line 2, column 15";
     QTest::newRow("name") << QByteArray(R"({"characters": [{"Name": "Zed"}]})") << "Name cannot be changed";
+    QTest::newRow("the name's bytes") << QByteArray(R"({"characters": [{"NameBytes": "5a656400"}]})")
+                                      << "NameBytes cannot be changed";
     QTest::newRow("missing edits file") << QByteArray() << "cannot read edits";
     QTest::newRow("a key twice in a character")
         << QByteArray(R"({"characters": [{"Level": 5, "Le\u0076el": 6}]})")
@@ -611,26 +616,26 @@ void TestMm9Party::savegameFailuresExitOne_data()
     const qint64 end = savegame::BlockOffsets(savegame::MakeSampleParty(DefaultSeed))[CharacterCount];
     // The message and its cause on one line; a short file's figure is where
     // the first field that does not fit ends.
-    const auto incomplete = [](qint64 size, const char *character, qint64 fieldEnd) {
+    const auto incomplete = [](qint64 size, const char *field, qint64 fieldEnd) {
         return QString("The file FILE is not a complete savegame: the file has %1 bytes, "
-                       "but a field of %2 ends at byte %3\n")
+                       "but %2 ends at byte %3\n")
             .arg(size)
-            .arg(character)
+            .arg(field)
             .arg(fieldEnd);
     };
     QTest::newRow("dump: 1000 bytes")
-        << "dump" << qint64(1000) << incomplete(1000, "Character1", 120153) << false;
+        << "dump" << qint64(1000) << incomplete(1000, "Character1's Name", 120153) << false;
     QTest::newRow("dump: one byte before the party")
-        << "dump" << qint64(120087) << incomplete(120087, "Character1", 120153) << false;
+        << "dump" << qint64(120087) << incomplete(120087, "Character1's Name", 120153) << false;
     QTest::newRow("dump: ends inside the fourth block")
-        << "dump" << end - 1 << incomplete(end - 1, "Character4", end) << false;
+        << "dump" << end - 1 << incomplete(end - 1, "Character4's Meditation rank", end) << false;
     // A file failure is followed by what to do about it.
     QTest::newRow("dump: missing file")
         << "dump" << qint64(-1)
         << "Cannot open file FILE: " + NoSuchFileText + "\nmm9party: Check that the file is still where it was (it may have been moved, renamed or deleted), then run the command again.\n"
         << false;
     QTest::newRow("apply: ends inside the fourth block")
-        << "apply" << end - 1 << incomplete(end - 1, "Character4", end) << false;
+        << "apply" << end - 1 << incomplete(end - 1, "Character4's Meditation rank", end) << false;
     QTest::newRow("apply: missing file")
         << "apply" << qint64(-1)
         << "Cannot open file FILE: " + NoSuchFileText + "\nmm9party: Check that the file is still where it was (it may have been moved, renamed or deleted), then run the command again. Nothing was written.\n"
@@ -676,6 +681,56 @@ void TestMm9Party::savegameFailuresExitOne()
         QCOMPARE(readFile(file), bytes);
     else
         QVERIFY(!QFile::exists(file));
+}
+
+namespace {
+
+// The keys dump prints, in its order: the field table's, with the name's
+// bytes after the name.
+QStringList dumpKeys()
+{
+    QStringList keys;
+    for (const TCharacterField &field : CharacterFields) {
+        keys << QString::fromLatin1(field.key.data(), qsizetype(field.key.size()));
+        if (field.use == TFieldUse::Shown)
+            keys << QStringLiteral("NameBytes");
+    }
+    return keys;
+}
+
+// The text between the first `from` and the next `to` after it.
+QString between(const QString &text, const QString &from, const QString &to)
+{
+    const qsizetype start = text.indexOf(from);
+    const qsizetype end = start < 0 ? -1 : text.indexOf(to, start + from.size());
+    return start < 0 || end < 0 ? QString() : text.mid(start, end - start);
+}
+
+QString sourceText(const QString &file) { return QString::fromUtf8(readFile(QStringLiteral(MM9_SOURCE_DIR "/") + file)); }
+
+} // namespace
+
+void TestMm9Party::everyKeyIsListedWhereDumpIsDescribed_data()
+{
+    QTest::addColumn<QString>("description");
+    QTest::newRow("help dump") << QString::fromUtf8(runTool({"help", "dump"}).out);
+    QTest::newRow("the manual page") << between(sourceText("docs/man/mm9party.1.in"), ".BI \"dump \"", ".BI \"apply \"");
+    QTest::newRow("the README") << between(sourceText("README.md"), "`dump` prints", "`apply` takes");
+}
+
+// A key added to the field table is a key dump prints: every text that
+// lists the keys names each once, in dump's order.
+void TestMm9Party::everyKeyIsListedWhereDumpIsDescribed()
+{
+    QFETCH(QString, description);
+    QVERIFY(!description.isEmpty());
+    qsizetype after = 0;
+    for (const QString &key : dumpKeys()) {
+        const QRegularExpression word("\\b" + key + "\\b");
+        const QRegularExpressionMatch found = word.match(description, after);
+        QVERIFY2(found.hasMatch(), qPrintable(key + " is not listed, or not in dump's order"));
+        after = found.capturedEnd();
+    }
 }
 
 void TestMm9Party::commandLine_data()

@@ -209,6 +209,9 @@ void TestCommands::openUpdateSaveWritesOnlyStoredFields()
     form_->Edit_Level->setText("77");
     form_->Edit_HP->setText("$7B");
     form_->ComboBox_Spear->setCurrentText("N/A");
+    // The save's walk visits the name among the fields it writes: what keeps
+    // the name as the file holds it is that Update never stores it.
+    form_->Edit_Name->setText("Renamed");
     form_->Update1->trigger();
     form_->Edit_XP->setText("999999"); // typed, never stored
     TErrorBoxWatch box;
@@ -399,6 +402,7 @@ enum TMeanwhile {
     CutShort,
     CutInsideAField,     // the last byte of the file is inside Character2's level
     NameBytesRewritten,  // bytes after Character3's name, which shows the same
+    NameRewritten,       // Character3's name, written in place with other text
     ReplacedBySameParty, // a copy whose party bytes are all the same
     SavedBefore,         // not another program: the window's own first Save
 };
@@ -419,6 +423,8 @@ void TestCommands::saveRefusesAFileChangedSinceItWasOpened_data()
     QTest::newRow("a name that shows the same, with other bytes after its text")
         << int(NameBytesRewritten)
         << "as when the file was opened, but bytes after its text changed (byte %1 was %2 and is %3, in hex)";
+    QTest::newRow("a name rewritten with other text")
+        << int(NameRewritten) << "Character3's Name at byte %1 was \"%2\" when the file was opened and is \"Zed\" now";
     QTest::newRow("replaced by a copy with an identical party") << int(ReplacedBySameParty) << QString();
     QTest::newRow("saved twice in a row") << int(SavedBefore) << QString();
 }
@@ -469,6 +475,14 @@ void TestCommands::saveRefusesAFileChangedSinceItWasOpened()
         image[last] = char(now);
         const auto hex = [](std::uint8_t byte) { return QString::number(byte, 16).rightJustified(2, '0').toUpper(); };
         detail = detail.arg(last).arg(hex(was), hex(now));
+        break;
+    }
+    case NameRewritten: {
+        const auto name = qsizetype(savegame::BlockOffsets(party_)[2]);
+        const char *bytes = reinterpret_cast<const char *>(party_.table[2].Name.data());
+        const QByteArray was(bytes, qsizetype(qstrnlen(bytes, NameLength))); // up to its end mark
+        image.replace(name, 4, QByteArray("Zed\0", 4));
+        detail = detail.arg(name).arg(QString::fromLatin1(was));
         break;
     }
     case ReplacedBySameParty: // the bytes outside the party differ

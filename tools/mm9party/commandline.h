@@ -77,6 +77,9 @@ struct TVerb {
     const char *help;
     int (*run)(const TCommand &);
     int troubleStatus; // the exit status of a failure
+    // Whether it saves into an existing savegame, which a failure's advice
+    // mentions ("Nothing was written").
+    bool writesSavegame = false;
 };
 
 // The verb of that name; throws EUsageError for one that does not exist.

@@ -70,7 +70,14 @@ const char *const VersionText =
     "This is free software: you are free to change and redistribute it.\n"
     "There is NO WARRANTY, to the extent permitted by law.\n";
 
-int Run(const std::vector<std::string> &words, int &failureStatus)
+// What a failure of the verb being run means: its exit status, and whether
+// its advice may say that nothing was written.
+struct TFailureContext {
+    int status = ExitFailure;
+    bool writes = false;
+};
+
+int Run(const std::vector<std::string> &words, TFailureContext &failure)
 {
     if (words.empty())
         UsageError("no verb given");
@@ -88,7 +95,7 @@ int Run(const std::vector<std::string> &words, int &failureStatus)
     if (first.size() > 1 && first[0] == '-')
         UsageError("unknown option '" + Excerpt(first) + "'; a verb comes first");
     const TVerb &verb = FindVerb(Verbs(), first);
-    failureStatus = verb.troubleStatus;
+    failure = {verb.troubleStatus, verb.writesSavegame};
     const std::optional<TCommand> command = ParseCommand(verb, {words.begin() + 1, words.end()});
     if (!command) {
         standardoutput::Write(VerbHelp(verb));
@@ -103,9 +110,9 @@ int main(int argc, char **argv)
 {
     partysystem::PrepareStandardStreams();
     const std::vector<std::string> words = ProgramArguments(argc, argv);
-    int failureStatus = ExitFailure;
+    TFailureContext failure;
     try {
-        const int status = Run(words, failureStatus);
+        const int status = Run(words, failure);
         standardoutput::Close();
         return status;
     } catch (const EUsageError &error) {
@@ -123,10 +130,9 @@ int main(int argc, char **argv)
         return ExitUsage;
     } catch (const std::exception &error) {
         PrintError(MessageWithCause(error));
-        // Only apply writes into a savegame.
-        const bool writes = !words.empty() && words[0] == "apply";
-        if (const std::string advice = FailureAdvice(error, {"run the command again", writes}); !advice.empty())
+        if (const std::string advice = FailureAdvice(error, {"run the command again", failure.writes});
+            !advice.empty())
             PrintError(advice);
-        return failureStatus;
+        return failure.status;
     }
 }

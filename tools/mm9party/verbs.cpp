@@ -440,7 +440,7 @@ const std::vector<TVerb> &Verbs()
          SampleHelp, RunSample, ExitFailure},
         {"dump", "FILE.hdr", 1, {{"editable", nullptr, "Print only the fields that apply accepts."}, CodePageOption},
          dumpHelp.c_str(), RunDump, ExitFailure},
-        {"apply", "FILE.hdr EDITS.json", 2, {CodePageOption}, ApplyHelp().c_str(), RunApply, ExitFailure},
+        {"apply", "FILE.hdr EDITS.json", 2, {CodePageOption}, ApplyHelp().c_str(), RunApply, ExitFailure, true},
         {"diff", "A.hdr B.hdr", 2, {CodePageOption}, diffHelp.c_str(), RunDiff, ExitUsage},
         {"find", "[FOLDER...]", AnyArgumentCount,
          {{"newest", nullptr, "Print only the path of the newest savegame the game loads."},

@@ -22,9 +22,23 @@ enum class TFieldUse {
     LayoutCounter, // tells the walk how long the block is; a save never writes it
 };
 
+// What a person calls one field element in a message: "Might" and
+// "potion flag" make "Might potion flag". Both parts point at static text.
+struct TFieldName {
+    std::string_view subject;
+    std::string_view aspect = {};
+
+    std::string Text() const
+    {
+        std::string text(subject);
+        if (!aspect.empty())
+            text.append(" ").append(aspect);
+        return text;
+    }
+};
+
 // What a person calls the elements of a field: one subject for all of them
-// ("slot markers") or one each ("Might", "Magic", ...), then the aspect:
-// "Might" and "potion flag" make "Might potion flag".
+// ("slot markers") or one each ("Might", "Magic", ...), then the aspect.
 struct TElementNames {
     constexpr TElementNames(std::string_view subject, std::string_view aspect = {})
         : subject(subject), aspect(aspect)
@@ -34,6 +48,12 @@ struct TElementNames {
     constexpr TElementNames(const std::array<std::string_view, N> &subjects, std::string_view aspect = {})
         : subjects(subjects.data()), subjectCount(N), aspect(aspect)
     {
+    }
+
+    // Element i's name.
+    constexpr TFieldName Of(std::size_t element) const
+    {
+        return {subjects ? subjects[element] : subject, aspect};
     }
 
     std::string_view subject;
@@ -65,7 +85,7 @@ struct TCharacterField {
     void (*set)(TCharacter &, std::size_t element, std::uint32_t value);
 
     // "Blade skill level": element i as a message names it.
-    std::string PersonName(std::size_t element) const;
+    std::string PersonName(std::size_t element) const { return names.Of(element).Text(); }
 };
 
 // A row of the table below, with the count and the accessors read off the
@@ -180,3 +200,10 @@ consteval bool FieldsConsistent()
     return true;
 }
 static_assert(FieldsConsistent());
+
+// What the field with that key calls its element: the walk names its fields
+// by this, so a message names a field as the window and mm9party do.
+constexpr TFieldName ElementName(std::size_t field, std::size_t element = 0)
+{
+    return CharacterFields[field].names.Of(element);
+}

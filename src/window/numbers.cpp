@@ -2,21 +2,11 @@
 #include "numbers.h"
 
 #include "failures.h"
+#include "hexdigit.h"
 
 #include <optional>
 
 std::string UIntToStr(std::uint32_t value) { return std::to_string(value); }
-
-int HexDigitValue(char c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
-}
 
 namespace {
 

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <fcntl.h>
 #include <fstream>
+#include <random>
 #include <sstream>
 #include <string>
 #include <sys/file.h>
@@ -85,7 +86,7 @@ TExclusive JudgeExclusive(int lockError, int leaseError)
         return {TExclusiveResult::Lease};
     case EAGAIN:
     case EBUSY: // another descriptor is open on the file
-        return {TExclusiveResult::InUse};
+        return {TExclusiveResult::OpenElsewhere};
     case EACCES:
     case EPERM: // not the file's owner
     case EINVAL:
@@ -136,3 +137,21 @@ THoldState LeaseHold(int fd)
 }
 
 bool ListedAsHeld(unsigned long long device, unsigned long long inode) { return !LocksOn(device, inode).empty(); }
+
+bool TryWhileOpenElsewhere(const std::function<bool()> &attempt,
+                           const std::function<void(std::chrono::milliseconds)> &wait)
+{
+    // Each saver draws its own waits, so that two that collided once
+    // are unlikely to collide again.
+    static thread_local std::minstd_rand random{std::random_device{}()};
+    std::uniform_int_distribution<int> pause(5, 30);
+    std::chrono::milliseconds waited{0};
+    while (!attempt()) {
+        const std::chrono::milliseconds next{pause(random)};
+        if (waited + next > OpenRetryBound)
+            return false;
+        wait(next);
+        waited += next;
+    }
+    return true;
+}

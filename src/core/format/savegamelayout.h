@@ -5,6 +5,7 @@
 // fields in file order. Readers, writers, checkers and the sample builder
 // are visitors of this walk, so they cannot disagree about an offset.
 
+#include "characterfields.h"
 #include "failures.h"
 #include "party.h"
 
@@ -64,21 +65,6 @@ inline void EncodeLE32(std::uint32_t value, std::uint8_t *bytes)
     for (int i = 0; i < 4; ++i)
         bytes[i] = static_cast<std::uint8_t>(value >> (8 * i));
 }
-
-// What a person calls a field in a message: "Might" and "potion flag" make
-// "Might potion flag". Both parts point at static text.
-struct TFieldName {
-    std::string_view subject;
-    std::string_view aspect = {};
-
-    std::string Text() const
-    {
-        std::string text(subject);
-        if (!aspect.empty())
-            text.append(" ").append(aspect);
-        return text;
-    }
-};
 
 // A field of the record as the file holds it: raw bytes, or 32-bit numbers
 // stored little-endian.
@@ -184,11 +170,11 @@ template <class Visitor>
 void WalkBlock(std::size_t k, TCharacter &c, TCounterBuffers &counters, Visitor &v)
 {
     v.Block(k);
-    v.Editable({c.Name, {"Name"}});
-    v.Editable({c.Level, {"Level"}});
-    v.Editable({c.Experience, {"Experience"}});
+    v.Editable({c.Name, ElementName(FieldIndex("Name"))});
+    v.Editable({c.Level, ElementName(FieldIndex("Level"))});
+    v.Editable({c.Experience, ElementName(FieldIndex("Experience"))});
     v.Skip(GapAfterExperience);
-    v.Editable({c.HitPoints, {"Hit Points"}});
+    v.Editable({c.HitPoints, ElementName(FieldIndex("HitPoints"))});
     v.Skip(GapAfterHitPoints);
 
     v.Counter({counters.first, {"first counter field", "(A)"}});
@@ -197,7 +183,7 @@ void WalkBlock(std::size_t k, TCharacter &c, TCounterBuffers &counters, Visitor 
     v.Skip(EntryListLength(counters, k));
 
     for (std::size_t r = 0; r < ResistanceCount; ++r)
-        v.Editable({c.Resistances[r], {ResistanceNames[r], "resistance"}});
+        v.Editable({c.Resistances[r], ElementName(FieldIndex("Resistances"), r)});
     v.Skip(GapAfterResistances);
 
     v.Counter({c.SkillListCount, {"count of 30-byte entries", "(B)"}});
@@ -207,22 +193,22 @@ void WalkBlock(std::size_t k, TCharacter &c, TCounterBuffers &counters, Visitor 
     v.Skip(SlotListLength(c.SlotMarkers));
 
     v.Skip(GapBeforeClass);
-    v.Editable({c.ClassIndex, {"Class"}});
+    v.Editable({c.ClassIndex, ElementName(FieldIndex("ClassIndex"))});
     v.Skip(GapAfterClass);
-    v.Editable({c.SkillPoints, {"Skill Points"}});
+    v.Editable({c.SkillPoints, ElementName(FieldIndex("SkillPoints"))});
     v.Skip(GapAfterSkillPoints);
 
     for (std::size_t s = 0; s < StatCount; ++s) {
-        v.Editable({c.Stats[s], {StatNames[s]}});
-        v.Editable({c.PotionFlags[s], {StatNames[s], "potion flag"}});
+        v.Editable({c.Stats[s], ElementName(FieldIndex("Stats"), s)});
+        v.Editable({c.PotionFlags[s], ElementName(FieldIndex("PotionFlags"), s)});
     }
     v.Skip(GapAfterStats);
 
     for (std::size_t s = 0; s < SkillCount; ++s)
-        v.Editable({c.SkillLevels[s], {SkillNames[s], "skill level"}});
+        v.Editable({c.SkillLevels[s], ElementName(FieldIndex("SkillLevels"), s)});
     v.BeforeRanks(k);
     for (std::size_t s = 0; s < SkillCount; ++s)
-        v.Editable({c.SkillRanks[s], {SkillNames[s], "rank"}});
+        v.Editable({c.SkillRanks[s], ElementName(FieldIndex("SkillRanks"), s)});
     v.AfterRanks(k);
 }
 

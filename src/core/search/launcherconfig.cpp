@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "launcherconfig.h"
 
-#include "numbers.h"
+#include "hexdigit.h"
 
 #include <algorithm>
 #include <cstdint>

@@ -15,6 +15,3 @@ std::string UIntToStr(std::uint32_t value);
 // 32-bit pattern). Nothing may follow the digits. Anything else throws
 // EConvertError quoting the whole text.
 std::int32_t StrToInt(std::string_view text);
-
-// The value of one hexadecimal digit (either case), or -1 for another character.
-int HexDigitValue(char c);

@@ -13,6 +13,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <chrono>
+#include <thread>
 #include <utility>
 
 std::string SystemErrorText(int error) { return std::strerror(error); }
@@ -71,46 +73,81 @@ TFailureReason OpenFailureReason(const std::string &fileName, TFileMode mode, in
     return SystemRefusal(error);
 }
 
-} // namespace
+// Whether a lock or lease is listed on the file: another editor's, or
+// another program's lease.
+bool HeldByAnother(const std::string &fileName)
+{
+    struct stat info {};
+    return ::stat(fileName.c_str(), &info) == 0 && S_ISREG(info.st_mode) && ListedAsHeld(info.st_dev, info.st_ino);
+}
 
-TFileStream::TFileStream(const std::string &fileName, TFileMode mode) : fileName_(fileName)
+// One try at the file: the open, its checks and the hold. Returns the held
+// descriptor, or -1, closed again, where only another descriptor kept the
+// lease away and nothing is listed on the file; throws for anything else.
+int OpenHeld(const std::string &fileName, TFileMode mode, bool &hasLease)
 {
     // Look before opening: on Linux any open of a file another program
     // holds a lease on starts that lease's break, even an open that is then
     // refused, and would cost the other program its save.
-    struct stat before {};
-    if (::stat(fileName.c_str(), &before) == 0 && S_ISREG(before.st_mode) &&
-        ListedAsHeld(before.st_dev, before.st_ino))
+    if (HeldByAnother(fileName))
         throw EFOpenError(fileName, Because(TFailureKind::HeldElsewhere));
     const int access = mode == TFileMode::OpenRead ? O_RDONLY : O_RDWR;
     // O_NONBLOCK so that a FIFO typed into the dialog cannot hang the editor;
     // it is cleared again below once we know this is a regular file. It also
     // makes an open refused by another program's lease fail at once.
+    int file;
     do
-        file_ = ::open(fileName.c_str(), access | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
-    while (file_ < 0 && errno == EINTR);
-    if (file_ < 0)
+        file = ::open(fileName.c_str(), access | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+    while (file < 0 && errno == EINTR);
+    if (file < 0)
         throw EFOpenError(fileName, OpenFailureReason(fileName, mode, errno));
 
     auto refuse = [&](TFailureReason reason) {
-        ::close(Descriptor());
+        ::close(file);
         throw EFOpenError(fileName, std::move(reason));
     };
     struct stat info {};
-    if (::fstat(Descriptor(), &info) != 0)
+    if (::fstat(file, &info) != 0)
         refuse(SystemRefusal(errno));
     if (!S_ISREG(info.st_mode))
         refuse(Because(TFailureKind::NotAFile));
     if (mode == TFileMode::OpenReadWrite && MarkedReadOnly(info))
         refuse(NoWriteBitsFor(info));
-    if (::fcntl(Descriptor(), F_SETFL, 0) != 0)
+    if (::fcntl(file, F_SETFL, 0) != 0)
         refuse(SystemRefusal(errno));
-    const TExclusive exclusive = AcquireExclusive(Descriptor());
-    if (exclusive.result == TExclusiveResult::InUse)
+    const TExclusive exclusive = AcquireExclusive(file);
+    switch (exclusive.result) {
+    case TExclusiveResult::Lease:
+    case TExclusiveResult::LockOnly:
+        hasLease = exclusive.result == TExclusiveResult::Lease;
+        return file;
+    case TExclusiveResult::OpenElsewhere:
+        if (ListedAsHeld(info.st_dev, info.st_ino))
+            refuse(Because(TFailureKind::HeldElsewhere));
+        ::close(file);
+        return -1;
+    case TExclusiveResult::InUse:
         refuse(Because(TFailureKind::HeldElsewhere));
-    if (exclusive.result == TExclusiveResult::Failed)
+        break;
+    case TExclusiveResult::Failed:
         refuse(SystemRefusal(exclusive.error));
-    keepsOthersOut_ = exclusive.result == TExclusiveResult::Lease;
+        break;
+    }
+    return -1;
+}
+
+} // namespace
+
+TFileStream::TFileStream(const std::string &fileName, TFileMode mode) : fileName_(fileName)
+{
+    const bool had = TryWhileOpenElsewhere(
+        [&] {
+            file_ = OpenHeld(fileName, mode, keepsOthersOut_);
+            return file_ >= 0;
+        },
+        [](std::chrono::milliseconds pause) { std::this_thread::sleep_for(pause); });
+    if (!had)
+        throw EFOpenError(fileName, Because(TFailureKind::HeldElsewhere));
 }
 
 TFileStream::~TFileStream() { CloseDescriptor(); }

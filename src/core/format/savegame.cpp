@@ -15,14 +15,17 @@ namespace {
 
 using Buffer = std::array<std::uint8_t, MaxFieldWidth>;
 
-// One figure for a short file, whichever walk meets it: where the first
-// field that does not fit ends.
-[[noreturn]] void ThrowIncomplete(TStream &stream, std::size_t k, std::int64_t fieldEnd,
+// "Character2's Level": a field as a message names it.
+std::string FieldTitle(std::size_t k, const TFieldName &name) { return CharacterName(k) + "'s " + name.Text(); }
+
+// One figure for a short file, whichever walk meets it: the first field
+// that does not fit, and where it ends.
+[[noreturn]] void ThrowIncomplete(TStream &stream, std::size_t k, const TFieldName &name, std::int64_t fieldEnd,
                                   std::int64_t size)
 {
     throw ESaveGameError("The file " + stream.FileName() + " is not a complete savegame",
-                         {TFailureKind::NotASavegame, "the file has " + std::to_string(size) + " bytes, but a field of " +
-                                                          CharacterName(k) + " ends at byte " +
+                         {TFailureKind::NotASavegame, "the file has " + std::to_string(size) + " bytes, but " +
+                                                          FieldTitle(k, name) + " ends at byte " +
                                                           std::to_string(fieldEnd)});
 }
 
@@ -33,14 +36,14 @@ using Buffer = std::array<std::uint8_t, MaxFieldWidth>;
 
 // Reads a whole field at the stream's position. A read the system refuses
 // is a read error; one the file's end cuts short means the file is short.
-void ReadExactly(TStream &stream, std::size_t k, std::uint8_t *bytes, std::int32_t width)
+void ReadExactly(TStream &stream, std::size_t k, const TFieldName &name, std::uint8_t *bytes, std::int32_t width)
 {
     const std::int64_t start = stream.Position();
     if (stream.Read(bytes, width) == width)
         return;
     if (stream.LastError() != 0)
         ThrowReadError(stream);
-    ThrowIncomplete(stream, k, start + width, stream.Size());
+    ThrowIncomplete(stream, k, name, start + width, stream.Size());
 }
 
 // Reads every field into the record and turns each block's ranks into
@@ -65,7 +68,7 @@ private:
         TFieldBytes &kept = found_.emplace_back();
         kept.offset = stream_.Position();
         kept.bytes.resize(std::size_t(field.Width()));
-        ReadExactly(stream_, k_, kept.bytes.data(), field.Width());
+        ReadExactly(stream_, k_, field.Name(), kept.bytes.data(), field.Width());
         field.Load(kept.bytes.data());
     }
 
@@ -93,7 +96,7 @@ struct TPlannedField {
         return !isCounter && !std::equal(original.begin(), original.begin() + width, wanted.begin());
     }
     // "Character2's Level"
-    std::string Title() const { return CharacterName(block) + "'s " + name.Text(); }
+    std::string Title() const { return FieldTitle(block, name); }
 };
 
 struct TSavePlan {
@@ -110,7 +113,12 @@ std::string ValueText(bool holdsNumbers, std::int32_t width, const std::uint8_t 
         return std::to_string(DecodeLE32(bytes));
     if (width == FlagWidth)
         return std::to_string(bytes[0]);
-    return "\"" + codepage::DecodeNameToUtf8(page, {bytes, std::size_t(width)}) + "\"";
+    // Appended, not "\"" + text: GCC 12 warns falsely (-Wrestrict) about the
+    // copy that operator+ makes of a literal in front of a string.
+    std::string quoted = "\"";
+    quoted += codepage::DecodeNameToUtf8(page, {bytes, std::size_t(width)});
+    quoted += '"';
+    return quoted;
 }
 
 std::string HexByte(std::uint8_t byte)
@@ -197,9 +205,9 @@ private:
                                                      planned.Title() + " (bytes " + std::to_string(planned.offset) +
                                                      " to " + std::to_string(planned.offset + planned.width - 1) +
                                                      ")");
-            ThrowIncomplete(stream_, k_, planned.offset + planned.width, plan_.fileSize);
+            ThrowIncomplete(stream_, k_, planned.name, planned.offset + planned.width, plan_.fileSize);
         }
-        ReadExactly(stream_, k_, planned.original.data(), planned.width);
+        ReadExactly(stream_, k_, planned.name, planned.original.data(), planned.width);
         // The walks agree on every field before this one, counters included,
         // so the two stand at the same offset.
         if (then && !std::equal(then->bytes.begin(), then->bytes.end(), planned.original.begin()))
@@ -280,111 +288,81 @@ std::vector<TWriteRun> WriteRuns(const TSavePlan &plan)
     return runs;
 }
 
-// Carries out a plan. Whatever can be checked is checked before the first
-// write, so that the writes follow one another with nothing in between: a
-// save cut off by a crash or a kill has the least chance to leave some
-// fields old and some new. The only request between two writes asks
-// whether the file is still ours: nothing is written once it may not be.
-// After the writes the file is checked again, flushed and read back; on
-// failure, what was written is put back where that is safe, and read back.
-class TSaveRun {
+// The requests every step of a save makes.
+
+// Writes length bytes at offset; throws when the system takes fewer.
+// `moved`, when given, learns how many it took, also when that throws.
+void WriteAll(TStream &stream, std::int64_t offset, const std::uint8_t *bytes, std::int64_t length,
+              std::int64_t *moved = nullptr)
+{
+    stream.MoveTo(offset);
+    const std::int64_t took = stream.Write(bytes, length);
+    if (moved)
+        *moved = took;
+    if (took == length)
+        return;
+    const std::string part = std::to_string(took) + " of " + std::to_string(length) + " bytes";
+    if (stream.LastError() == 0)
+        throw EWriteError("Cannot write to file " + stream.FileName(),
+                          {TFailureKind::Unspecified, "the system wrote only " + part + " and gave no reason"});
+    TFailureReason refusal = SystemRefusal(stream.LastError());
+    if (took != 0)
+        refusal.cause += " after " + part;
+    throw EWriteError("Cannot write to file " + stream.FileName(), refusal);
+}
+
+// Reads length bytes at offset; a refused read throws, a short one (the
+// file cut meanwhile) gives fewer bytes.
+std::vector<std::uint8_t> ReadBack(TStream &stream, std::int64_t offset, std::int64_t length)
+{
+    std::vector<std::uint8_t> found(std::size_t(length), 0);
+    stream.MoveTo(offset);
+    const std::int64_t got = stream.Read(found.data(), length);
+    if (got != length && stream.LastError() != 0)
+        ThrowReadError(stream);
+    found.resize(std::size_t(got));
+    return found;
+}
+
+// How far the writes got: the rollback's starting point.
+struct TWritten {
+    std::size_t asked = 0;     // the first `asked` runs may have changed the file
+    std::size_t confirmed = 0; // the first `confirmed` runs were written while the file was ours
+};
+
+// The save's writes under the hold. Whatever can be checked is checked
+// before the first write, so that the writes follow one another with
+// nothing in between: a save cut off by a crash or a kill has the least
+// chance to leave some fields old and some new. The only request between
+// two writes asks whether the file is still ours: nothing is written once it
+// may not be. After the writes the file is checked again and flushed.
+class THeldWrites {
 public:
-    TSaveRun(TStream &stream, const TSavePlan &plan) : stream_(stream), plan_(plan), runs_(WriteRuns(plan)) {}
+    THeldWrites(TStream &stream, const TSavePlan &plan, std::vector<TWriteRun> &runs, TWritten &written)
+        : stream_(stream), plan_(plan), runs_(runs), written_(written)
+    {
+    }
 
     void Run()
     {
-        if (runs_.empty())
-            return;
         CheckLength();
         for (TWriteRun &run : runs_) {
             CheckStillOurs();
-            ++written_;
-            WriteRun(run);
+            ++written_.asked;
+            WriteAll(stream_, run.offset, run.wanted.data(), std::int64_t(run.wanted.size()), &run.moved);
         }
         CheckStillOurs();
         CheckCounters();
         CheckLength();
         stream_.Flush();
         CheckStillOurs();
-        Verify();
-    }
-
-    // Adds the outcome to the failure's cause.
-    void RollBack(EFailure &failure)
-    {
-        if (written_ == 0) {
-            failure.AppendToCause("nothing was written");
-            return;
-        }
-        // Whatever failed, a hold that is still ours vouches for every write.
-        if (HeldNow())
-            confirmed_ = written_;
-        TRestore restore;
-        std::string trouble;
-        try {
-            restore = RestoreWrittenBytes();
-        } catch (const EFailure &restoreFailure) {
-            trouble = restoreFailure.what() + (": " + restoreFailure.Cause());
-        }
-        if (!trouble.empty()) {
-            failure.AppendToCause("restoring the file failed too (" + trouble + "), so " + PartialRange() +
-                                  " may hold a partial save");
-            return;
-        }
-        failure.AppendToCause(restore.Outcome());
     }
 
 private:
-    // What putting the file back did, run by run, in file order.
-    struct TRestore {
-        std::vector<std::string> leftAlone;   // another program's bytes now
-        std::vector<std::string> mixed;       // written when the file may no longer have been ours
-        std::vector<std::string> notAsBefore; // put back, but read back otherwise
-
-        std::string Outcome() const
-        {
-            if (mixed.empty() && notAsBefore.empty()) {
-                std::string outcome = "the file was restored to what it held before the save";
-                if (!leftAlone.empty())
-                    outcome += ", except " + Join(leftAlone) + (leftAlone.size() == 1 ? ", which" : ", which all") +
-                               " another program changed during the save and which were left as it wrote them";
-                return outcome;
-            }
-            std::string outcome = "the file could not be restored to what it held before the save";
-            if (!mixed.empty())
-                outcome += ": " + Join(mixed) +
-                           " were written when another program may already have had the file, so they may hold a "
-                           "mix of this save's and the other program's writes, and what the other program wrote "
-                           "there may be lost";
-            if (!notAsBefore.empty())
-                outcome += (mixed.empty() ? ": " : "; ") + Join(notAsBefore) + " read back other than before the save";
-            if (!leftAlone.empty())
-                outcome += "; " + Join(leftAlone) + (leftAlone.size() == 1 ? ", which" : ", which all") +
-                           " another program changed during the save, were left as it wrote them";
-            return outcome;
-        }
-
-        static std::string Join(const std::vector<std::string> &ranges)
-        {
-            std::string joined;
-            for (std::size_t i = 0; i < ranges.size(); ++i)
-                joined += (i == 0 ? "" : i + 1 == ranges.size() ? " and "
-                                                                : ", ") +
-                          ranges[i];
-            return joined;
-        }
-    };
-
     [[noreturn]] void ThrowChanged(const std::string &what) const
     {
         throw ESaveGameError("The file " + stream_.FileName() + " changed during the save",
                              {TFailureKind::OtherProgramGotIn, what});
-    }
-
-    bool HeldNow()
-    {
-        const THold hold = stream_.HoldNow().hold;
-        return hold == THold::Held || hold == THold::Wanted;
     }
 
     // With a lease, the kernel tells us when another program asks to open
@@ -398,7 +376,7 @@ private:
     {
         const THoldState state = stream_.HoldNow();
         if (state.hold == THold::Held || state.hold == THold::Wanted) {
-            confirmed_ = written_;
+            written_.confirmed = written_.asked;
             return;
         }
         if (state.hold == THold::Lost)
@@ -426,67 +404,110 @@ private:
             if (!field.isCounter)
                 continue;
             stream_.MoveTo(field.offset);
-            ReadExactly(stream_, field.block, now.data(), field.width);
+            ReadExactly(stream_, field.block, field.name, now.data(), field.width);
             if (!std::equal(now.begin(), now.begin() + field.width, field.original.begin()))
                 ThrowChanged("the layout count of " + CharacterName(field.block) + " at byte " +
                              std::to_string(field.offset) + " is not what it was when the save began");
         }
     }
 
-    void WriteRun(TWriteRun &run) { WriteAll(run.offset, run.wanted.data(), std::int64_t(run.wanted.size()), &run.moved); }
+    TStream &stream_;
+    const TSavePlan &plan_;
+    std::vector<TWriteRun> &runs_;
+    TWritten &written_;
+};
 
-    // Writes length bytes at offset; throws when the system takes fewer.
-    // `moved`, when given, learns how many it took, also when that throws.
-    void WriteAll(std::int64_t offset, const std::uint8_t *bytes, std::int64_t length, std::int64_t *moved = nullptr)
-    {
-        stream_.MoveTo(offset);
-        const std::int64_t took = stream_.Write(bytes, length);
-        if (moved)
-            *moved = took;
-        if (took != length)
-            throw EWriteError("Cannot write to file " + stream_.FileName(), ShortWrite(took, length));
+// The writes read back once flushed. The cached copy is dropped first so
+// that the read-back comes from the device, where the file system has one.
+void ReadBackWrites(TStream &stream, const std::vector<TWriteRun> &runs)
+{
+    const std::int64_t first = runs.front().offset;
+    stream.DropCache(first, runs.back().End() - first);
+    for (const TWriteRun &run : runs) {
+        const std::vector<std::uint8_t> found = ReadBack(stream, run.offset, std::int64_t(run.wanted.size()));
+        const auto differs = std::mismatch(found.begin(), found.end(), run.wanted.begin());
+        if (differs.first != found.end() || found.size() != run.wanted.size())
+            throw EWriteError("The save of " + stream.FileName() + " could not be verified",
+                              "byte " + std::to_string(run.offset + (differs.first - found.begin())) +
+                                  " reads back other than written");
     }
+}
 
-    TFailureReason ShortWrite(std::int64_t moved, std::int64_t length) const
-    {
-        const std::string part = std::to_string(moved) + " of " + std::to_string(length) + " bytes";
-        if (stream_.LastError() == 0)
-            return {TFailureKind::Unspecified, "the system wrote only " + part + " and gave no reason"};
-        TFailureReason refusal = SystemRefusal(stream_.LastError());
-        if (moved != 0)
-            refusal.cause += " after " + part;
-        return refusal;
-    }
+// What putting the file back did, run by run, in file order.
+struct TRestore {
+    std::vector<std::string> leftAlone;   // another program's bytes now
+    std::vector<std::string> mixed;       // written when the file may no longer have been ours
+    std::vector<std::string> notAsBefore; // put back, but read back otherwise
 
-    // Reads length bytes at offset; a refused read throws, a short one
-    // (the file cut meanwhile) gives fewer bytes.
-    std::vector<std::uint8_t> ReadBack(std::int64_t offset, std::int64_t length)
+    std::string Outcome() const
     {
-        std::vector<std::uint8_t> found(std::size_t(length), 0);
-        stream_.MoveTo(offset);
-        const std::int64_t got = stream_.Read(found.data(), length);
-        if (got != length && stream_.LastError() != 0)
-            ThrowReadError(stream_);
-        found.resize(std::size_t(got));
-        return found;
-    }
-
-    // After the flush, the cached copy is dropped so that the read-back
-    // comes from the device, where the file system has one.
-    void Verify()
-    {
-        const std::int64_t first = runs_.front().offset;
-        stream_.DropCache(first, runs_.back().End() - first);
-        for (const TWriteRun &run : runs_) {
-            const std::vector<std::uint8_t> found = ReadBack(run.offset, std::int64_t(run.wanted.size()));
-            const auto differs = std::mismatch(found.begin(), found.end(), run.wanted.begin());
-            if (differs.first != found.end() || found.size() != run.wanted.size())
-                throw EWriteError("The save of " + stream_.FileName() + " could not be verified",
-                                  "byte " + std::to_string(run.offset + (differs.first - found.begin())) +
-                                      " reads back other than written");
+        if (mixed.empty() && notAsBefore.empty()) {
+            std::string outcome = "the file was restored to what it held before the save";
+            if (!leftAlone.empty())
+                outcome += ", except " + Join(leftAlone) + (leftAlone.size() == 1 ? ", which" : ", which all") +
+                           " another program changed during the save and which were left as it wrote them";
+            return outcome;
         }
+        std::string outcome = "the file could not be restored to what it held before the save";
+        if (!mixed.empty())
+            outcome += ": " + Join(mixed) +
+                       " were written when another program may already have had the file, so they may hold a "
+                       "mix of this save's and the other program's writes, and what the other program wrote "
+                       "there may be lost";
+        if (!notAsBefore.empty())
+            outcome += (mixed.empty() ? ": " : "; ") + Join(notAsBefore) + " read back other than before the save";
+        if (!leftAlone.empty())
+            outcome += "; " + Join(leftAlone) + (leftAlone.size() == 1 ? ", which" : ", which all") +
+                       " another program changed during the save, were left as it wrote them";
+        return outcome;
     }
 
+    static std::string Join(const std::vector<std::string> &ranges)
+    {
+        std::string joined;
+        for (std::size_t i = 0; i < ranges.size(); ++i)
+            joined += (i == 0 ? "" : i + 1 == ranges.size() ? " and "
+                                                            : ", ") +
+                      ranges[i];
+        return joined;
+    }
+};
+
+// Putting the file back after a failure that came after the first write.
+class TRollBack {
+public:
+    TRollBack(TStream &stream, const std::vector<TWriteRun> &runs, TWritten written)
+        : stream_(stream), runs_(runs), written_(written)
+    {
+    }
+
+    // Adds the outcome to the failure's cause.
+    void Run(EFailure &failure)
+    {
+        if (written_.asked == 0) {
+            failure.AppendToCause("nothing was written");
+            return;
+        }
+        // Whatever failed, a hold that is still ours vouches for every write.
+        const THold hold = stream_.HoldNow().hold;
+        if (hold == THold::Held || hold == THold::Wanted)
+            written_.confirmed = written_.asked;
+        TRestore restore;
+        std::string trouble;
+        try {
+            restore = RestoreWrittenBytes();
+        } catch (const EFailure &restoreFailure) {
+            trouble = restoreFailure.what() + (": " + restoreFailure.Cause());
+        }
+        if (!trouble.empty()) {
+            failure.AppendToCause("restoring the file failed too (" + trouble + "), so " + PartialRange() +
+                                  " may hold a partial save");
+            return;
+        }
+        failure.AppendToCause(restore.Outcome());
+    }
+
+private:
     // Writes back the bytes each write may have changed, where that is
     // safe: only runs that a hold check after them vouches for, and only
     // where the file still holds what the save left there (each byte either
@@ -502,23 +523,23 @@ private:
         TRestore restore;
         std::vector<const TWriteRun *> restored;
         const std::int64_t size = stream_.Size();
-        for (std::size_t i = 0; i < written_; ++i) {
+        for (std::size_t i = 0; i < written_.asked; ++i) {
             const TWriteRun &run = runs_[i];
             const std::int64_t length = std::min(run.moved, size - run.offset);
             if (run.moved <= 0)
                 continue;
-            if (i >= confirmed_) {
+            if (i >= written_.confirmed) {
                 restore.mixed.push_back(run.Range());
                 continue;
             }
             if (length <= 0)
                 continue;
-            const std::vector<std::uint8_t> found = ReadBack(run.offset, length);
+            const std::vector<std::uint8_t> found = ReadBack(stream_, run.offset, length);
             if (std::int64_t(found.size()) != length || !StillOurs(run, found)) {
                 restore.leftAlone.push_back(run.Range());
                 continue;
             }
-            WriteAll(run.offset, run.original.data(), length);
+            WriteAll(stream_, run.offset, run.original.data(), length);
             restored.push_back(&run);
         }
         if (restored.empty())
@@ -527,7 +548,7 @@ private:
         stream_.DropCache(restored.front()->offset, restored.back()->End() - restored.front()->offset);
         for (const TWriteRun *run : restored) {
             const std::int64_t length = std::min(run->moved, size - run->offset);
-            const std::vector<std::uint8_t> found = ReadBack(run->offset, length);
+            const std::vector<std::uint8_t> found = ReadBack(stream_, run->offset, length);
             if (!std::equal(found.begin(), found.end(), run->original.begin(), run->original.begin() + length))
                 restore.notAsBefore.push_back(run->Range());
         }
@@ -544,25 +565,30 @@ private:
 
     std::string PartialRange() const
     {
-        return "bytes " + std::to_string(runs_.front().offset) + " to " + std::to_string(runs_[written_ - 1].End() - 1);
+        return "bytes " + std::to_string(runs_.front().offset) + " to " +
+               std::to_string(runs_[written_.asked - 1].End() - 1);
     }
 
     TStream &stream_;
-    const TSavePlan &plan_;
-    std::vector<TWriteRun> runs_;
-    std::size_t written_ = 0;   // runs asked for: the first written_ runs may have changed the file
-    std::size_t confirmed_ = 0; // the first confirmed_ runs were written while the file was ours
+    const std::vector<TWriteRun> &runs_;
+    TWritten written_;
 };
 
+// A save in its four steps: the plan, the writes under the hold, the read
+// back, and on any failure after the plan, the rollback.
 void Save(TStream &stream, TCharacterTable &table, TPartyBytes *asRead)
 {
     TSavePlan plan = PlanSave(stream, table, asRead);
-    TSaveRun run(stream, plan);
-    try {
-        run.Run();
-    } catch (EFailure &failure) {
-        run.RollBack(failure);
-        throw;
+    std::vector<TWriteRun> runs = WriteRuns(plan);
+    if (!runs.empty()) {
+        TWritten written;
+        try {
+            THeldWrites(stream, plan, runs, written).Run();
+            ReadBackWrites(stream, runs);
+        } catch (EFailure &failure) {
+            TRollBack(stream, runs, written).Run(failure);
+            throw;
+        }
     }
     table = plan.table;
     if (asRead)
@@ -592,7 +618,7 @@ void CloseSavedFile(TStream &stream)
     } catch (const EFailure &failure) {
         throw ESavedButNotClosed("The party was saved into " + stream.FileName() +
                                      ": it was written, flushed and read back before closing the file failed",
-                                 failure.Cause());
+                                 failure.Reason());
     }
 }
 

@@ -48,6 +48,8 @@ public:
     TFailureKind Kind() const noexcept { return reason_.kind; }
     // The system's code for a SystemRefused failure (and for NotClosed).
     int SystemError() const noexcept { return reason_.systemError; }
+    // All three, for a failure that turns this one into another.
+    const TFailureReason &Reason() const noexcept { return reason_; }
     // Adds to the cause what happened after the failure (the outcome of a
     // rollback, say). The kind stays.
     void AppendToCause(const std::string &more);
@@ -130,7 +132,8 @@ public:
 
 // Not a failure of the save: the file holds the new party, written, flushed
 // and read back, and only the close that followed was refused. Shown as a
-// note, and mm9party does not fail for it.
+// note, and mm9party does not fail for it. Its kind is NotClosed, with the
+// system's code.
 class ESavedButNotClosed : public EFailure {
 public:
     using EFailure::EFailure;

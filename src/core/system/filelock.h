@@ -10,11 +10,15 @@
 
 #include "filestream.h"
 
+#include <chrono>
+#include <functional>
+
 enum class TExclusiveResult {
-    Lease,    // lease and lock held: nobody else has the file open
-    LockOnly, // no lease possible here; lock held
-    InUse,    // another descriptor or another editor holds the file
-    Failed,   // the system refused for another reason, named by its errno
+    Lease,         // lease and lock held: nobody else has the file open
+    LockOnly,      // no lease possible here; lock held
+    InUse,         // another editor holds the lock
+    OpenElsewhere, // the lease is refused: another descriptor is open on the file
+    Failed,        // the system refused for another reason, named by its errno
 };
 
 struct TExclusive {
@@ -41,3 +45,19 @@ THoldState LeaseHold(int fd);
 // open it does not start the break of another program's lease. False where
 // the list cannot be read.
 bool ListedAsHeld(unsigned long long device, unsigned long long inode);
+
+// Two savers started at the same instant both open the file before either
+// asks for its lease, and a lease is refused while another descriptor is
+// open: each would refuse the other. So where the lease is refused and no
+// lock or lease is listed on the file, the other descriptor may be a saver
+// about to give up, and the open is tried again after a short random wait.
+// A program that keeps the file open without a lock (the game, under Wine
+// too) is refused once the waits reach OpenRetryBound in all.
+inline constexpr std::chrono::milliseconds OpenRetryBound{250};
+
+// attempt() tries the file once: true when it has it, false when only
+// another descriptor stands in the way, with nothing listed; it throws for
+// anything else. Between tries, wait() is asked for the random while.
+// Returns whether the file was had.
+bool TryWhileOpenElsewhere(const std::function<bool()> &attempt,
+                           const std::function<void(std::chrono::milliseconds)> &wait);
