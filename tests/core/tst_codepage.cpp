@@ -212,7 +212,12 @@ void TestCodePage::whereTheSystemsTablesDiffer()
     QFETCH(int, ours);
     QFETCH(int, system);
     QCOMPARE(int(codepage::ToUnicode(page, std::uint8_t(byte))), ours);
-    QCOMPARE(outsideDecoder(page, std::uint8_t(byte)), system);
+    const int outside = outsideDecoder(page, std::uint8_t(byte));
+    // Wine's tables hold the private-use character too, but its
+    // MultiByteToWideChar refuses the byte under MB_ERR_INVALID_CHARS.
+    if (IsPrivateUse(system) && outside == Undefined)
+        return;
+    QCOMPARE(outside, system);
 }
 
 void TestCodePage::namesOfEachEdition_data()

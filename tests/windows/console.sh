@@ -33,7 +33,7 @@ check() {
 
 status=0
 "$wine" "$editor" --help 2>/dev/null | cat >"$work/out" || status=$?
-check "--help into a pipe" 0 "$status" "Usage: mm9edit [FILE]" "$work/out"
+check "--help into a pipe" 0 "$status" "Usage: mm9edit [--codepage N] [FILE]" "$work/out"
 
 status=0
 "$wine" "$editor" --version >"$work/out" 2>/dev/null || status=$?
@@ -41,7 +41,7 @@ check "--version redirected into a file" 0 "$status" "mm9edit $version" "$work/o
 
 status=0
 "$wine" "$editor" '/?' >"$work/out" 2>/dev/null || status=$?
-check "/? asks for the help" 0 "$status" "Usage: mm9edit [FILE]" "$work/out"
+check "/? asks for the help" 0 "$status" "Usage: mm9edit [--codepage N] [FILE]" "$work/out"
 
 status=0
 "$wine" "$editor" a.hdr b.hdr 2>"$work/err" >/dev/null || status=$?
