@@ -10,6 +10,7 @@
 #include <QDialog>
 #include <QDir>
 #include <QFileDialog>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QTest>
 #include <QTimer>
@@ -131,6 +132,11 @@ private:
             dialog->reject();
         } else {
             dialog->selectFile(answer_);
+            // selectFile leaves a name box that has the focus as it is (Qt 6.8
+            // gives the box the focus once the dialog is active): the answer
+            // is typed in, as a player would.
+            if (auto *name = dialog->findChild<QLineEdit *>("fileNameEdit"))
+                name->setText(answer_);
             static_cast<QDialog *>(dialog)->accept(); // what the Open button does
         }
     }
