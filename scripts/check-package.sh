@@ -22,15 +22,30 @@ done
 echo "Depends: $depends"
 
 echo "lintian:"
-# Informational tags are shown, not fatal.
-lintian --fail-on error,warning --display-info "$package"
+# Informational tags are shown, not fatal. lintian's AppStream tag (Debian
+# 13's lintian has it) is judged below, by the validator itself.
+suppressed=()
+if lintian-explain-tags appstream-metadata-validation-failed >/dev/null 2>&1; then
+  suppressed=(--suppress-tags appstream-metadata-validation-failed)
+fi
+lintian --fail-on error,warning --display-info "${suppressed[@]}" "$package"
 
 root=$(mktemp -d)
 trap 'rm -rf "$root"' EXIT
 dpkg-deb --extract "$package" "$root"
 
 desktop-file-validate "$root"/usr/share/applications/*.desktop
-appstreamcli validate --pedantic --no-net "$root"/usr/share/metainfo/*.metainfo.xml
+# The project has no web page of its own to name: AppStream 1.0 (Debian 13)
+# warns of the missing homepage, the one finding let through. Any other
+# warning or error fails, as everything does with Debian 12's AppStream.
+if ! findings=$(appstreamcli validate --pedantic --no-net "$root"/usr/share/metainfo/*.metainfo.xml 2>&1); then
+  others=$(grep -E '^[EWP]: ' <<<"$findings" | grep -v ': url-homepage-missing$' || true)
+  if [[ -n $others ]]; then
+    echo "$findings" >&2
+    exit 1
+  fi
+fi
+echo "$findings"
 
 for program in mm9party mm9edit; do
   output=$("$root/usr/bin/$program" --version)
