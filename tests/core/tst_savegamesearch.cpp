@@ -376,6 +376,9 @@ void TestSavegameSearch::launcherSettingsNameTheirFolders_data()
                       "\"/home/p/Pr\\u00e9fixes/d\\\"q\"}, \"install_path\": \"\", \"title\": \"winePrefix\"}")
         << QStringList{"/home/p/Games/Heroic", QString::fromUtf8("/home/p/Pr\xc3\xa9"
                                                                  "fixes/d\"q")};
+    QTest::newRow("Heroic, every short escape of JSON")
+        << "json" << QByteArray(R"({"winePrefix": "/p/\b\f\n\r\t\/\\\""})")
+        << QStringList{"/p/\b\f\n\r\t/\\\""};
     QTest::newRow("a settings file cut short") << "json" << QByteArray("{\"winePrefix\": \"/home/p/Ga") << QStringList{};
 }
 
