@@ -372,6 +372,15 @@ void TestCodePage::savegameTakesItsPrefixsPage_data()
                                         << "C.UTF-8" << 1250 << TSource::Prefix;
     QTest::newRow("a key crossing where two pieces of the file meet")
         << ".wine" + save << ".wine" << systemReg(Acp1251, 1000000, 64 * 1024 + 20) << "" << 1251 << TSource::Prefix;
+    // The file is read from its end in pieces of 64 kB; the last piece
+    // here starts with the key's name, which only the line it continues
+    // makes no key.
+    QByteArray lastPiece = "[System\\\\CurrentControlSet\\\\Control\\\\Nls\\\\Codepage] 1797597959\n" + Acp1251 + "\n";
+    lastPiece += ";" + QByteArray(64 * 1024 - lastPiece.size() - 2, 'x') + "\n";
+    QTest::newRow("the key's name inside a line that starts in the piece before: the locale")
+        << ".wine" + save << ".wine"
+        << "WINE REGISTRY Version 2\n\n[Software\\\\Wine] 1797597959\n\"Note\"=\"moved to " + lastPiece << "pl_PL.UTF-8"
+        << 1250 << TSource::Locale;
     QTest::newRow("a key near the start of a long file")
         << ".wine" + save << ".wine" << systemReg(Acp1251, 0, 3000000) << "" << 1251 << TSource::Prefix;
     QTest::newRow("a save reached through the prefix's c: drive")

@@ -94,6 +94,11 @@ std::string EnvironmentLocale();
 // Pages.
 std::optional<int> AnsiPageInRegistry(std::string_view text);
 
+// Linux: the ACP of the system.reg at path, read backwards a piece at a
+// time until its Codepage key turns up, then as AnsiPageInRegistry reads
+// the text from there on; nothing when the file cannot be read.
+std::optional<int> AnsiPageInRegistryFile(const std::string &path);
+
 // Where the Codepage key's line starts in text, or npos.
 std::size_t CodepageKeyAt(std::string_view text);
 
