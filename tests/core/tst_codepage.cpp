@@ -147,6 +147,8 @@ private slots:
     void whereTheSystemsTablesDiffer();
     void namesOfEachEdition_data();
     void namesOfEachEdition();
+    void messagesEscapeWhatATerminalTakesForCommands_data();
+    void messagesEscapeWhatATerminalTakesForCommands();
     void commandLineTakesOnlySinglebytePages_data();
     void commandLineTakesOnlySinglebytePages();
     void localeGivesItsLanguagesPage_data();
@@ -261,6 +263,38 @@ void TestCodePage::namesOfEachEdition()
                                             std::size_t(bytes.size()));
     QCOMPARE(QString::fromStdU16String(codepage::DecodeName(page, raw)), name);
     QCOMPARE(QString::fromStdString(codepage::DecodeNameToUtf8(page, raw)), name);
+}
+
+// The bytes a page leaves undefined give the C1 controls, which a terminal
+// may take for commands (0x9B is CSI): in messages and find's lines they
+// are escapes.
+void TestCodePage::messagesEscapeWhatATerminalTakesForCommands_data()
+{
+    QTest::addColumn<int>("page");
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QString>("shown");
+    QTest::newRow("a Czech name in 1252, which leaves 0x9D undefined")
+        << 1252 << QByteArray("\x8A\x9D"
+                              "astn\xFD")
+        << QString::fromUtf8("\xC5\xA0\\u009dastn\xC3\xBD");
+    QTest::newRow("874 has no character for 0x9B, a terminal's CSI")
+        << 874 << QByteArray("A\x9B"
+                             "2J")
+        << "A\\u009b2J";
+    QTest::newRow("1251 undefined 0x98 between letters") << 1251 << QByteArray("a\x98z") << "a\\u0098z";
+    QTest::newRow("letters of every edition as they are")
+        << 1251 << QByteArray("\xCC\xE0\xF0\xE8\xFF") << QString::fromUtf8("Мария");
+    QTest::newRow("up to the zero") << 1252 << QByteArray("Aria\0\x9D", 6) << "Aria";
+}
+
+void TestCodePage::messagesEscapeWhatATerminalTakesForCommands()
+{
+    QFETCH(int, page);
+    QFETCH(QByteArray, bytes);
+    QFETCH(QString, shown);
+    const std::span<const std::uint8_t> raw(reinterpret_cast<const std::uint8_t *>(bytes.constData()),
+                                            std::size_t(bytes.size()));
+    QCOMPARE(QString::fromStdString(codepage::ShownNameToUtf8(page, raw)), shown);
 }
 
 void TestCodePage::commandLineTakesOnlySinglebytePages_data()
