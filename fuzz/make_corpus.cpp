@@ -15,6 +15,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <initializer_list>
 #include <iterator>
 #include <string>
 #include <vector>
@@ -177,6 +178,24 @@ void PartyCheckSeeds(const std::string &root)
     corpus.Add("editions", image);
 }
 
+// Command lines of both programs: a byte for the program (0 mm9edit,
+// 1 mm9party), then the words, each ended by a zero byte.
+void CommandLineSeeds(const std::string &root)
+{
+    TCorpus corpus(root, "fuzz_commandlines");
+    const auto words = [](char program, std::initializer_list<std::string> list) {
+        std::string text(1, program);
+        for (const std::string &word : list)
+            text += word + '\0';
+        return text;
+    };
+    corpus.Add("mm9edit", words(0, {"--codepage", "1251", "save000.hdr"}));
+    corpus.Add("mm9edit-newest", words(0, {"--codepage=1250", "--newest", "--", "-x"}));
+    corpus.Add("dump", words(1, {"dump", "--editable", "--codepage=1252", "save000.hdr"}));
+    corpus.Add("apply", words(1, {"apply", "save000.hdr", "-", "--codepage", "874"}));
+    corpus.Add("find", words(1, {"find", "--json", "--newest", "/home/p/Games"}));
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -192,4 +211,5 @@ int main(int argc, char **argv)
     SystemRegSeeds(root, registries);
     LauncherSeeds(root);
     PartyCheckSeeds(root);
+    CommandLineSeeds(root);
 }

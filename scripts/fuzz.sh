@@ -26,7 +26,8 @@ mkdir -p "$build/seeds" "$build/findings"
 
 export ASAN_OPTIONS=halt_on_error=1:detect_leaks=1
 export UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1
-targets=(fuzz_savegame fuzz_edits fuzz_codepage fuzz_systemreg fuzz_launchers fuzz_partycheck)
+targets=(fuzz_savegame fuzz_edits fuzz_codepage fuzz_systemreg fuzz_launchers fuzz_partycheck
+  fuzz_commandlines)
 for target in "${targets[@]}"; do
   printf '\n== %s for %d s\n' "$target" "$seconds"
   options=(-max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -print_final_stats=1
