@@ -85,7 +85,7 @@ portable_packages=(
 # and the sanitizers.
 fuzz_packages=(
   clang
-  libclang-rt-14-dev
+  libclang-rt-dev # that clang's runtime: libclang-rt-14-dev on Debian 12
 )
 
 packages=("${build_packages[@]}")
