@@ -11,6 +11,8 @@
 #   scripts/install-deps.sh --portable  that, and what the portable build
 #                                    and its tests need (scripts/portable.sh,
 #                                    scripts/portable-test.sh)
+#   scripts/install-deps.sh --fuzz   that, and what the fuzz targets need:
+#                                    clang and libFuzzer (scripts/fuzz.sh)
 # As root it installs; as another user through sudo; without sudo it prints
 # the one command to run as root and exits 1.
 set -euo pipefail
@@ -79,13 +81,21 @@ portable_packages=(
   dpkg-dev
 )
 
+# The fuzz targets (scripts/fuzz.sh): clang, and its runtime with libFuzzer
+# and the sanitizers.
+fuzz_packages=(
+  clang
+  libclang-rt-dev # that clang's runtime: libclang-rt-14-dev on Debian 12
+)
+
 packages=("${build_packages[@]}")
 case ${1:-} in
   --test) packages+=("${test_packages[@]}") ;;
   --windows) packages+=("${windows_packages[@]}") ;;
   --portable) packages+=("${portable_packages[@]}") ;;
+  --fuzz) packages+=("${fuzz_packages[@]}") ;;
   "") ;;
-  *) echo "usage: $0 [--test | --windows | --portable]" >&2; exit 2 ;;
+  *) echo "usage: $0 [--test | --windows | --portable | --fuzz]" >&2; exit 2 ;;
 esac
 
 missing=()

@@ -5,6 +5,9 @@
 
 #include "codepage.h"
 
+#include <QString>
+
+#include <algorithm>
 #include <string_view>
 
 namespace {
@@ -32,6 +35,27 @@ constexpr const char *Help =
     "sl, hr, ro, bs, sq, sr@latin 1250; el 1253; tr, az 1254; he 1255; ar, fa,\n"
     "ur 1256; et, lv, lt 1257; vi 1258; th 874); else 1252. The name box's\n"
     "tool tip says which one, and why.\n";
+
+// An argument as a usage error shows it: control characters escaped as in
+// JSON and anything past 40 characters cut off, as mm9party echoes its
+// words, so that an escape sequence or a stray megabyte never reaches the
+// terminal.
+std::string Excerpt(std::string_view argument)
+{
+    constexpr qsizetype MaxExcerpt = 40;
+    const QString text = QString::fromUtf8(argument.data(), qsizetype(argument.size()));
+    qsizetype length = std::min(text.size(), MaxExcerpt);
+    if (length < text.size() && text[length - 1].isHighSurrogate())
+        --length; // never half a character
+    QString kept;
+    for (const QChar c : text.left(length)) {
+        if (c.unicode() < 0x20 || (c.unicode() >= 0x7F && c.unicode() < 0xA0))
+            kept += QStringLiteral("\\u%1").arg(uint(c.unicode()), 4, 16, QLatin1Char('0'));
+        else
+            kept += c;
+    }
+    return (length < text.size() ? kept + QStringLiteral("...") : kept).toStdString();
+}
 
 TStartOptions UsageError(const std::string &what)
 {
@@ -75,8 +99,7 @@ TStartOptions ParseStartOptions(const std::vector<std::string> &arguments, const
             }
             options.codePage = codepage::ParsePage(value);
             if (!options.codePage)
-                return UsageError("--codepage takes one of " + codepage::PageList() + ", not '" + std::string(value) +
-                                  "'");
+                return UsageError("--codepage takes one of " + codepage::PageList() + ", not '" + Excerpt(value) + "'");
         } else if (!optionsEnded && argument == "--") {
             optionsEnded = true;
         } else if (!optionsEnded && AsksForHelp(argument)) {
@@ -86,7 +109,7 @@ TStartOptions ParseStartOptions(const std::vector<std::string> &arguments, const
         } else if (!optionsEnded && argument == "--newest") {
             options.newest = true;
         } else if (!optionsEnded && argument.size() > 1 && argument.front() == '-') {
-            return UsageError("unknown option '" + std::string(argument) + "'");
+            return UsageError("unknown option '" + Excerpt(argument) + "'");
         } else if (!options.fileName.empty()) {
             return UsageError("only one savegame can be opened");
         } else {

@@ -147,6 +147,8 @@ private slots:
     void whereTheSystemsTablesDiffer();
     void namesOfEachEdition_data();
     void namesOfEachEdition();
+    void messagesEscapeWhatATerminalTakesForCommands_data();
+    void messagesEscapeWhatATerminalTakesForCommands();
     void commandLineTakesOnlySinglebytePages_data();
     void commandLineTakesOnlySinglebytePages();
     void localeGivesItsLanguagesPage_data();
@@ -263,6 +265,38 @@ void TestCodePage::namesOfEachEdition()
     QCOMPARE(QString::fromStdString(codepage::DecodeNameToUtf8(page, raw)), name);
 }
 
+// The bytes a page leaves undefined give the C1 controls, which a terminal
+// may take for commands (0x9B is CSI): in messages and find's lines they
+// are escapes.
+void TestCodePage::messagesEscapeWhatATerminalTakesForCommands_data()
+{
+    QTest::addColumn<int>("page");
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QString>("shown");
+    QTest::newRow("a Czech name in 1252, which leaves 0x9D undefined")
+        << 1252 << QByteArray("\x8A\x9D"
+                              "astn\xFD")
+        << QString::fromUtf8("\xC5\xA0\\u009dastn\xC3\xBD");
+    QTest::newRow("874 has no character for 0x9B, a terminal's CSI")
+        << 874 << QByteArray("A\x9B"
+                             "2J")
+        << "A\\u009b2J";
+    QTest::newRow("1251 undefined 0x98 between letters") << 1251 << QByteArray("a\x98z") << "a\\u0098z";
+    QTest::newRow("letters of every edition as they are")
+        << 1251 << QByteArray("\xCC\xE0\xF0\xE8\xFF") << QString::fromUtf8("Мария");
+    QTest::newRow("up to the zero") << 1252 << QByteArray("Aria\0\x9D", 6) << "Aria";
+}
+
+void TestCodePage::messagesEscapeWhatATerminalTakesForCommands()
+{
+    QFETCH(int, page);
+    QFETCH(QByteArray, bytes);
+    QFETCH(QString, shown);
+    const std::span<const std::uint8_t> raw(reinterpret_cast<const std::uint8_t *>(bytes.constData()),
+                                            std::size_t(bytes.size()));
+    QCOMPARE(QString::fromStdString(codepage::ShownNameToUtf8(page, raw)), shown);
+}
+
 void TestCodePage::commandLineTakesOnlySinglebytePages_data()
 {
     QTest::addColumn<QString>("text");
@@ -372,6 +406,15 @@ void TestCodePage::savegameTakesItsPrefixsPage_data()
                                         << "C.UTF-8" << 1250 << TSource::Prefix;
     QTest::newRow("a key crossing where two pieces of the file meet")
         << ".wine" + save << ".wine" << systemReg(Acp1251, 1000000, 64 * 1024 + 20) << "" << 1251 << TSource::Prefix;
+    // The file is read from its end in pieces of 64 kB; the last piece
+    // here starts with the key's name, which only the line it continues
+    // makes no key.
+    QByteArray lastPiece = "[System\\\\CurrentControlSet\\\\Control\\\\Nls\\\\Codepage] 1797597959\n" + Acp1251 + "\n";
+    lastPiece += ";" + QByteArray(64 * 1024 - lastPiece.size() - 2, 'x') + "\n";
+    QTest::newRow("the key's name inside a line that starts in the piece before: the locale")
+        << ".wine" + save << ".wine"
+        << "WINE REGISTRY Version 2\n\n[Software\\\\Wine] 1797597959\n\"Note\"=\"moved to " + lastPiece << "pl_PL.UTF-8"
+        << 1250 << TSource::Locale;
     QTest::newRow("a key near the start of a long file")
         << ".wine" + save << ".wine" << systemReg(Acp1251, 0, 3000000) << "" << 1251 << TSource::Prefix;
     QTest::newRow("a save reached through the prefix's c: drive")

@@ -148,6 +148,8 @@ private slots:
     void partiesOfEveryEditionAreParties_data();
     void partiesOfEveryEditionAreParties();
     void eachSavegameIsShownInItsPrefixsCodePage();
+    void partyLineShowsNamesAsATerminalCan_data();
+    void partyLineShowsNamesAsATerminalCan();
 
 private:
     std::unique_ptr<QTemporaryDir> dir_;
@@ -376,6 +378,9 @@ void TestSavegameSearch::launcherSettingsNameTheirFolders_data()
                       "\"/home/p/Pr\\u00e9fixes/d\\\"q\"}, \"install_path\": \"\", \"title\": \"winePrefix\"}")
         << QStringList{"/home/p/Games/Heroic", QString::fromUtf8("/home/p/Pr\xc3\xa9"
                                                                  "fixes/d\"q")};
+    QTest::newRow("Heroic, every short escape of JSON")
+        << "json" << QByteArray(R"({"winePrefix": "/p/\b\f\n\r\t\/\\\""})")
+        << QStringList{"/p/\b\f\n\r\t/\\\""};
     QTest::newRow("a settings file cut short") << "json" << QByteArray("{\"winePrefix\": \"/home/p/Ga") << QStringList{};
 }
 
@@ -461,6 +466,37 @@ void TestSavegameSearch::eachSavegameIsShownInItsPrefixsCodePage()
     QCOMPARE(shown, QStringList({QString::fromUtf8("cz.hdr: Šťastný from prefix"),
                                  QString::fromUtf8("gr.hdr: Ελένη from locale"),
                                  QString::fromUtf8("ru.hdr: Алексей from prefix")}));
+}
+
+// find prints its lines to a terminal: a party the search takes, whose
+// names hold bytes the page leaves undefined, shows them as escapes.
+void TestSavegameSearch::partyLineShowsNamesAsATerminalCan_data()
+{
+    QTest::addColumn<TNames>("names");
+    QTest::addColumn<int>("page");
+    QTest::addColumn<QString>("first");
+    QTest::newRow("the Czech edition's party outside a prefix, in 1252")
+        << CzechParty << 1252 << QString::fromUtf8("\xC5\xA0\\u009dastn\xC3\xBD");
+    QTest::newRow("its own page") << CzechParty << 1250 << QString::fromUtf8("\xC5\xA0\xC5\xA5\x61stn\xC3\xBD");
+    QTest::newRow("874's undefined 0x9B, a terminal's CSI")
+        << TNames{"A\x9B"
+                  "2J",
+                  "b", "c", "d"}
+        << 874 << "A\\u009b2J";
+}
+
+void TestSavegameSearch::partyLineShowsNamesAsATerminalCan()
+{
+    QFETCH(TNames, names);
+    QFETCH(int, page);
+    QFETCH(QString, first);
+    TCharacterTable party;
+    for (std::size_t k = 0; k < CharacterCount; ++k)
+        std::copy(names[k].begin(), names[k].end(), party[k].Name.begin());
+    party[0].ClassIndex = 99;
+    party[0].Level = 12;
+    QVERIFY(savegamesearch::LooksLikeParty(party));
+    QCOMPARE(QString::fromStdString(savegamesearch::CharacterSummary(party[0], page)), first + " (class 99, level 12)");
 }
 
 QTEST_GUILESS_MAIN(TestSavegameSearch)

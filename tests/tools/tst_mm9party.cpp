@@ -1231,6 +1231,9 @@ void TestMm9Party::namesShowInTheCodePageTheirGameRanUnder_data()
     QTest::newRow("find: a Czech and a Russian prefix, each in its own code page")
         << QStringList{"find", "@DIR@/ru", "@DIR@/cz"} << "en_US.UTF-8" << 0
         << QStringList{"Šťastný (", "Ťapka (", "Žofie (", "Zdeněk (", "Алексей (", "Мария (", "Ольга ("} << true;
+    QTest::newRow("find --codepage 1252 on the Czech party: its undefined 0x9D as an escape")
+        << QStringList{"find", "--codepage", "1252", "@DIR@/cz"} << "" << 0
+        << QStringList{"\xC5\xA0\\u009dastn\xC3\xBD (", "\\u008dapka ("} << false;
     QTest::newRow("find: a game in no prefix, under a Greek locale")
         << QStringList{"find", "--json", "@DIR@/common/gr"} << "el_GR.UTF-8" << 0
         << QStringList{"\"Name\": \"Γιώργος\"", "\"from\": \"locale\"", "\"number\": 1253"} << true;

@@ -376,6 +376,13 @@ void TestPartyJson::refusedEdits_data()
     QTest::newRow("an object for a field")
         << one(R"("Level": {"value": 1})")
         << "characters[0].Level: expected a whole number or an array of them, found an object";
+    // An unknown key in the path of a message, as the message shows it.
+    QTest::newRow("an object under an unknown key that holds a control character")
+        << one(R"("Lev\u0007el": {})")
+        << R"(characters[0].Lev\u0007el: expected a whole number or an array of them, found an object)";
+    QTest::newRow("an array inside an array under a long unknown key")
+        << one(qPrintable("\"" + QString(60, 'k') + "\": [[1]]"))
+        << "characters[0]." + QString(40, 'k') + "...[0]: expected a whole number, found an array";
     QTest::newRow("more keys than a character takes")
         << one(R"("Level": 1, "k1": 1, "k2": 1, "k3": 1, "k4": 1, "k5": 1, "k6": 1, "k7": 1, "k8": 1, "k9": 1,
                   "k10": 1, "k11": 1, "k12": 1, "k13": 1, "k14": 1, "k15": 1, "k16": 1})")

@@ -148,7 +148,9 @@ private:
                          .arg(path.isEmpty() ? QStringLiteral("the top level") : path, Excerpt(key)));
             seen.insert(key);
             Expect(':');
-            const QString inner = path.isEmpty() ? key : path + QLatin1Char('.') + key;
+            // A key the edits do not know is in the path of every message
+            // about its value: cut and escaped as the message would show it.
+            const QString inner = path.isEmpty() ? Excerpt(key) : path + QLatin1Char('.') + Excerpt(key);
             Value(inner, Inner(level, key), key);
         }
         ++at_;

@@ -320,21 +320,44 @@ std::u16string DecodeName(int page, std::span<const std::uint8_t> bytes)
     return text;
 }
 
+namespace {
+
+// Every character of these pages lies below U+10000: one to three bytes.
+void AppendUtf8(std::string &text, char16_t c)
+{
+    if (c < 0x80) {
+        text.push_back(static_cast<char>(c));
+    } else if (c < 0x800) {
+        text.push_back(static_cast<char>(0xC0 | (c >> 6)));
+        text.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+    } else {
+        text.push_back(static_cast<char>(0xE0 | (c >> 12)));
+        text.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
+        text.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+    }
+}
+
+} // namespace
+
 std::string DecodeNameToUtf8(int page, std::span<const std::uint8_t> bytes)
 {
     std::string text;
-    // Every character of these pages lies below U+10000: one to three bytes.
+    for (const char16_t c : DecodeName(page, bytes))
+        AppendUtf8(text, c);
+    return text;
+}
+
+std::string ShownNameToUtf8(int page, std::span<const std::uint8_t> bytes)
+{
+    constexpr const char *Digits = "0123456789abcdef";
+    std::string text;
     for (const char16_t c : DecodeName(page, bytes)) {
-        if (c < 0x80) {
-            text.push_back(static_cast<char>(c));
-        } else if (c < 0x800) {
-            text.push_back(static_cast<char>(0xC0 | (c >> 6)));
-            text.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-        } else {
-            text.push_back(static_cast<char>(0xE0 | (c >> 12)));
-            text.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
-            text.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-        }
+        // The C1 controls are what the bytes a page leaves undefined give:
+        // a terminal would take them for commands.
+        if (c < 0x20 || (c >= 0x7F && c < 0xA0))
+            text += std::string("\\u00") + Digits[c >> 4] + Digits[c & 15];
+        else
+            AppendUtf8(text, c);
     }
     return text;
 }

@@ -37,8 +37,13 @@ char16_t ToUnicode(int page, std::uint8_t byte);
 // The bytes before the first zero byte (all of them if there is none).
 std::u16string DecodeName(int page, std::span<const std::uint8_t> bytes);
 
-// The same name as UTF-8, for messages.
+// The same name as UTF-8.
 std::string DecodeNameToUtf8(int page, std::span<const std::uint8_t> bytes);
+
+// The same name as UTF-8 for messages and lines a terminal shows: a control
+// character (U+0080 to U+009F, from a byte the page leaves undefined) is
+// written as an escape ("\u009d"), as the JSON of the edits' messages does.
+std::string ShownNameToUtf8(int page, std::span<const std::uint8_t> bytes);
 
 // Where the page for a savegame came from, in the order the rules apply.
 enum class TSource {
@@ -93,6 +98,11 @@ std::string EnvironmentLocale();
 // its ACP line is missing or damaged, or names a page that is not one of
 // Pages.
 std::optional<int> AnsiPageInRegistry(std::string_view text);
+
+// Linux: the ACP of the system.reg at path, read backwards a piece at a
+// time until its Codepage key turns up, then as AnsiPageInRegistry reads
+// the text from there on; nothing when the file cannot be read.
+std::optional<int> AnsiPageInRegistryFile(const std::string &path);
 
 // Where the Codepage key's line starts in text, or npos.
 std::size_t CodepageKeyAt(std::string_view text);

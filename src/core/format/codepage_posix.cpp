@@ -93,9 +93,11 @@ bool ReadAt(int fd, char *to, std::size_t count, off_t offset)
     return true;
 }
 
-std::optional<int> ReadPrefixPage(const std::string &prefix)
+} // namespace
+
+std::optional<int> AnsiPageInRegistryFile(const std::string &path)
 {
-    const TDescriptor file(prefix + "/system.reg");
+    const TDescriptor file(path);
     struct stat status {};
     if (file.Get() < 0 || ::fstat(file.Get(), &status) != 0)
         return std::nullopt;
@@ -112,13 +114,25 @@ std::optional<int> ReadPrefixPage(const std::string &prefix)
         if (!ReadAt(file.Get(), read.data(), piece, off_t(start)))
             return std::nullopt;
         text.insert(0, read);
-        // The new piece, and enough past it for a key's line that crosses
-        // into the piece read before.
-        if (CodepageKeyAt(std::string_view(text).substr(0, piece + KeyLineReach)) != std::string_view::npos)
-            return AnsiPageInRegistry(text);
+        // Only the file's start is known to start a line: the text's first
+        // line may go on in the piece before, and is looked at once that
+        // is read.
+        const std::size_t newline = text.find('\n');
+        if (start > 0 && newline == std::string::npos)
+            continue;
+        const std::size_t lineStart = start == 0 ? 0 : newline + 1;
+        if (lineStart > piece)
+            continue;
+        // The new piece's lines, and enough past it for a key's line that
+        // crosses into the piece read before.
+        const std::string_view lines = std::string_view(text).substr(lineStart);
+        if (CodepageKeyAt(lines.substr(0, piece - lineStart + KeyLineReach)) != std::string_view::npos)
+            return AnsiPageInRegistry(lines);
     }
     return std::nullopt;
 }
+
+namespace {
 
 // Once per prefix: a search meets many savegames in one.
 std::optional<int> PrefixPage(const std::string &prefix)
@@ -129,7 +143,7 @@ std::optional<int> PrefixPage(const std::string &prefix)
     const auto found = known.find(prefix);
     if (found != known.end())
         return found->second;
-    return known[prefix] = ReadPrefixPage(prefix);
+    return known[prefix] = AnsiPageInRegistryFile(prefix + "/system.reg");
 }
 
 } // namespace

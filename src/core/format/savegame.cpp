@@ -116,7 +116,7 @@ std::string ValueText(bool holdsNumbers, std::int32_t width, const std::uint8_t 
     // Appended, not "\"" + text: GCC 12 warns falsely (-Wrestrict) about the
     // copy that operator+ makes of a literal in front of a string.
     std::string quoted = "\"";
-    quoted += codepage::DecodeNameToUtf8(page, {bytes, std::size_t(width)});
+    quoted += codepage::ShownNameToUtf8(page, {bytes, std::size_t(width)});
     quoted += '"';
     return quoted;
 }
@@ -159,7 +159,10 @@ std::string DescribeDifference(const TPlannedField &field, const std::uint8_t *t
         now += number * NumberWidth;
         offset += number * NumberWidth;
         width = NumberWidth;
-    } else if (ValueText(false, width, then, page) == ValueText(false, width, now, page)) {
+    } else if (codepage::DecodeName(page, {then, std::size_t(width)}) ==
+               codepage::DecodeName(page, {now, std::size_t(width)})) {
+        // The text itself: an escape in the message could read as the
+        // characters it is written with.
         return DescribeHiddenNameBytes(field, then, now, page);
     }
     return title + " at byte " + std::to_string(offset) + " was " + ValueText(field.holdsNumbers, width, then, page) +

@@ -73,8 +73,17 @@ std::string QuotedString(std::string_view text, std::size_t at, std::size_t &end
         }
         const char escaped = text[++i];
         switch (escaped) {
+        case 'b':
+            value += '\b';
+            break;
+        case 'f':
+            value += '\f';
+            break;
         case 'n':
             value += '\n';
+            break;
+        case 'r':
+            value += '\r';
             break;
         case 't':
             value += '\t';

@@ -274,7 +274,7 @@ std::string CharacterSummary(const TCharacter &character, int page)
     const std::string className = character.ClassIndex < ClassNames.size()
                                       ? std::string(ClassNames[character.ClassIndex])
                                       : "class " + std::to_string(character.ClassIndex);
-    return codepage::DecodeNameToUtf8(page, character.Name) + " (" + className + ", level " +
+    return codepage::ShownNameToUtf8(page, character.Name) + " (" + className + ", level " +
            std::to_string(character.Level) + ")";
 }
 
