@@ -351,13 +351,16 @@ int RunApply(const TCommand &command)
     TFileStream stream(savePath, TFileMode::OpenReadWrite);
     TCharacterTable table;
     savegame::TPartyBytes asRead = savegame::ReadParty(stream, table);
+    // The page dump would show the names in: the save's messages show a
+    // name the same way.
+    const codepage::TChoice namePage = codepage::ChoiceFor(savePath);
     const TCharacterTable before = table;
     try {
         partyjson::ApplyEdits(edits, table); // the ranges, now that the current values are known
     } catch (const partyjson::EEditError &error) {
         throw fromEdits(error);
     }
-    savegame::SaveParty(stream, table, asRead);
+    savegame::SaveParty(stream, table, asRead, namePage.page);
     try {
         savegame::CloseSavedFile(stream);
     } catch (const ESavedButNotClosed &note) {
