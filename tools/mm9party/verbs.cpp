@@ -7,6 +7,7 @@
 #include "standardoutput.h"
 
 #include "codepage.h"
+#include "codepagerules.h"
 #include "failures.h"
 #include "filestream.h"
 #include "samplesave.h"
@@ -39,19 +40,11 @@ const char *const SampleHelp =
     "for root), a file whose owner could not be kept, anything but a regular\n"
     "file, and a symbolic link (give the name of the file it points to).";
 
-// The same words for every verb that shows names.
-constexpr const char *CodePageHelp =
-    "A name is shown in the first code page that applies: --codepage N\n"
-    "(\"option\"); on Windows the system's ANSI code page when it is one of 874\n"
-    "and 1250 to 1258 (\"system\"); on Linux, for a file inside a Wine or\n"
-    "Proton prefix, the code page the prefix last ran under (the ACP in its\n"
-    "system.reg, \"prefix\"); on Linux otherwise the one Windows gives the\n"
-    "language of the first of LC_ALL, LC_CTYPE and LANG that is set\n"
-    "(\"locale\": ru, uk, be, bg, sr, mk, kk, ky, tt, mn 1251; pl, cs, sk, hu,\n"
-    "sl, hr, ro, bs, sq, sr@latin 1250; el 1253; tr, az 1254; he 1255; ar, fa,\n"
-    "ur 1256; et, lv, lt 1257; vi 1258; th 874); else 1252 (\"default\").";
-
-std::string WithCodePageHelp(const char *help) { return std::string(help) + "\n\n" + CodePageHelp; }
+// The same words for every verb that shows names, and for mm9edit's help.
+std::string WithCodePageHelp(const char *help)
+{
+    return std::string(help) + "\n\n" + std::string(codepage::RulesHelp());
+}
 
 const TOption CodePageOption = {"codepage", "N",
                                 "Show names in code page N: 874, 1250 to 1258."};
