@@ -46,8 +46,8 @@ std::string WithCodePageHelp(const char *help)
     return std::string(help) + "\n\n" + std::string(codepage::RulesHelp());
 }
 
-const TOption CodePageOption = {"codepage", "N",
-                                "Show names in code page N: 874, 1250 to 1258."};
+// Every verb that shows names takes it: the list of verbs leaves it out.
+const TOption CodePageOption = {"codepage", "N", "Show names in code page N: 874, 1250 to 1258.", false};
 
 // --codepage, for every name shown from here on.
 void TakeCodePage(const TCommand &command)
@@ -433,16 +433,18 @@ const std::vector<TVerb> &Verbs()
         {"sample", "OUT.hdr", 1,
          {{"seed", "N", "Which sample to make, 0 to 4294967295 (default 9)."},
           {"force", nullptr, "Replace OUT.hdr if it exists, keeping its owner and mode."}},
-         SampleHelp, RunSample, ExitFailure},
+         SampleHelp, "Write a synthetic demo savegame.", RunSample, ExitFailure},
         {"dump", "FILE.hdr", 1, {{"editable", nullptr, "Print only the fields that apply accepts."}, CodePageOption},
-         dumpHelp.c_str(), RunDump, ExitFailure},
-        {"apply", "FILE.hdr EDITS.json", 2, {CodePageOption}, ApplyHelp().c_str(), RunApply, ExitFailure, true},
-        {"diff", "A.hdr B.hdr", 2, {CodePageOption}, diffHelp.c_str(), RunDiff, ExitUsage},
+         dumpHelp.c_str(), "Print the four characters as JSON.", RunDump, ExitFailure},
+        {"apply", "FILE.hdr EDITS.json", 2, {CodePageOption}, ApplyHelp().c_str(),
+         "Change the fields given in EDITS.json and save them into FILE.hdr in place.", RunApply, ExitFailure, true},
+        {"diff", "A.hdr B.hdr", 2, {CodePageOption}, diffHelp.c_str(), "List the values that differ.", RunDiff,
+         ExitUsage},
         {"find", "[FOLDER...]", AnyArgumentCount,
          {{"newest", nullptr, "Print only the path of the newest savegame the game loads."},
           {"json", nullptr, "Print the list as JSON."},
           CodePageOption},
-         findHelp.c_str(), RunFind, ExitFailure},
+         findHelp.c_str(), "List every savegame found, newest first, with its party.", RunFind, ExitFailure},
     };
     // clang-format on
     return list;
