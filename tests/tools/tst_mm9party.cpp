@@ -809,6 +809,10 @@ void TestMm9Party::commandLine_data()
     QTest::newRow("help") << QStringList({"help"}) << 0 << "apply FILE.hdr EDITS.json";
     QTest::newRow("help apply") << QStringList({"help", "apply"}) << 0
                                 << "Usage: mm9party apply [options] [--] FILE.hdr EDITS.json";
+    // scripts/fault-save.sh reads this line to make edits apply takes.
+    QTest::newRow("help apply gives the limits on one line")
+        << QStringList({"help", "apply"}) << 0
+        << "\nLimits: ClassIndex 13, PotionFlags 255, SkillRanks 4, others 2147483647.\n";
     QTest::newRow("help names diff and the exit statuses") << QStringList({"-h"}) << 0 << "diff A.hdr B.hdr";
     QTest::newRow("diff --help") << QStringList({"diff", "--help"}) << 0 << "Exit status as diff(1)";
     QTest::newRow("unknown option before the verb") << QStringList({"--all"}) << 2 << "Run 'mm9party --help' for usage.";

@@ -6,6 +6,7 @@
 #include "samplefile.h"
 #include "standardoutput.h"
 
+#include "characterfields.h"
 #include "codepage.h"
 #include "codepagerules.h"
 #include "failures.h"
@@ -85,6 +86,18 @@ const char *const DumpHelp =
 constexpr std::size_t MaxEditsMiB = 16;
 constexpr std::size_t MaxEditsSize = MaxEditsMiB << 20;
 
+// "Limits: ClassIndex 13, PotionFlags 255, SkillRanks 4, others 2147483647.":
+// each editable field's largest value, from the field table, on one line a
+// script can read (scripts/fault-save.sh does).
+std::string LimitsLine()
+{
+    std::string line = "Limits:";
+    for (const TCharacterField &field : CharacterFields)
+        if (field.use == TFieldUse::Editable && field.maximum != MaxNumber)
+            line += " " + std::string(field.key) + " " + std::to_string(field.maximum) + ",";
+    return line + " others " + std::to_string(MaxNumber) + ".";
+}
+
 // The ranges and the size limit come from the constants that enforce them.
 const std::string &ApplyHelp()
 {
@@ -115,7 +128,9 @@ const std::string &ApplyHelp()
         "may have at most " +
         std::to_string(MaxEditsMiB) +
         " MiB. All edits are checked before anything is\n"
-        "written; on any fault nothing is written.\n"
+        "written; on any fault nothing is written.\n" +
+        LimitsLine() +
+        "\n"
         "\n"
         "The changed values are listed on standard output. When the save\n"
         "succeeded but that list could not be written, or only closing the file\n"
