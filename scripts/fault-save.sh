@@ -38,17 +38,22 @@ party=$work/mm9party
 
 "$party" sample orig.hdr >/dev/null
 "$party" dump orig.hdr --editable >dump.json
+# The largest value apply takes for each field, as its help gives them:
+# "Limits: ClassIndex 13, PotionFlags 255, SkillRanks 4, others 2147483647."
+"$party" help apply | sed -n 's/^Limits: //p' >limits.txt
 # Every field to another value inside what apply accepts; and one level.
 python3 - <<'EOF'
 import json
-limits = {"ClassIndex": 14, "SkillRanks": 5, "PotionFlags": 256}
+limits = {key: int(value) for key, value in
+          (part.split(" ") for part in open("limits.txt").read().strip().rstrip(".").split(", "))}
+others = limits.pop("others")
 def other(key, value):
-    return (value + 1) % limits.get(key, 2147483648)
+    return (value + 1) % (limits.get(key, others) + 1)
 party = json.load(open("dump.json"))
 edits = [{key: [other(key, v) for v in value] if isinstance(value, list) else other(key, value)
           for key, value in character.items()} for character in party["characters"]]
 json.dump({"characters": edits}, open("all.json", "w"))
-json.dump({"characters": [{"Level": (party["characters"][2]["Level"] + 1) % 2147483648, "index": 2}]},
+json.dump({"characters": [{"Level": other("Level", party["characters"][2]["Level"]), "index": 2}]},
           open("one.json", "w"))
 json.dump({"characters": []}, open("none.json", "w"))
 EOF

@@ -4,15 +4,17 @@
 #include "starttext.h"
 
 #include "codepage.h"
+#include "codepagerules.h"
 
 #include <QString>
 
 #include <algorithm>
+#include <string>
 #include <string_view>
 
 namespace {
 
-constexpr const char *Help =
+constexpr const char *Usage =
     "Usage: mm9edit [--codepage N] [FILE]\n"
     "       mm9edit [--codepage N] --newest\n"
     "Edits the party of a Might and Magic 9 savegame (*.hdr) in a window.\n"
@@ -24,17 +26,15 @@ constexpr const char *Help =
     "      --codepage N  show the characters' names in Windows code page N: 874,\n"
     "                    1250 to 1258\n"
     "  -h, --help        show this help and exit\n"
-    "      --version     show the version and exit\n"
-    "\n"
-    "Without --codepage, names are shown in the code page the game ran under:\n"
-    "on Windows the system's ANSI code page (when it is 874 or 1250 to 1258);\n"
-    "on Linux, for a savegame inside a Wine or Proton prefix, the one that\n"
-    "prefix last ran under (the ACP in its system.reg); on Linux otherwise the\n"
-    "one Windows gives the language of the first of LC_ALL, LC_CTYPE and LANG\n"
-    "that is set (ru, uk, be, bg, sr, mk, kk, ky, tt, mn 1251; pl, cs, sk, hu,\n"
-    "sl, hr, ro, bs, sq, sr@latin 1250; el 1253; tr, az 1254; he 1255; ar, fa,\n"
-    "ur 1256; et, lv, lt 1257; vi 1258; th 874); else 1252. The name box's\n"
-    "tool tip says which one, and why.\n";
+    "      --version     show the version and exit\n";
+
+// The code-page rules in mm9party's words, so that the two programs say
+// them alike.
+std::string Help()
+{
+    return std::string(Usage) + "\n" + std::string(codepage::RulesHelp()) +
+           "\n\nThe name box's tool tip says which one, and why.\n";
+}
 
 // An argument as a usage error shows it: control characters escaped as in
 // JSON and anything past 40 characters cut off, as mm9party echoes its
@@ -103,7 +103,7 @@ TStartOptions ParseStartOptions(const std::vector<std::string> &arguments, const
         } else if (!optionsEnded && argument == "--") {
             optionsEnded = true;
         } else if (!optionsEnded && AsksForHelp(argument)) {
-            return {{}, 0, Help};
+            return {{}, 0, Help()};
         } else if (!optionsEnded && argument == "--version") {
             return {{}, 0, std::string("mm9edit ") + version + "\n"};
         } else if (!optionsEnded && argument == "--newest") {

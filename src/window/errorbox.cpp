@@ -9,6 +9,8 @@
 #include <QPushButton>
 #include <QStringList>
 
+#include <utility>
+
 QString ErrorBoxText(const QString &message)
 {
     if (message.isEmpty() || message.back().unicode() <= u'.')
@@ -16,21 +18,42 @@ QString ErrorBoxText(const QString &message)
     return message + QLatin1Char('.');
 }
 
-void ShowErrorBox(QWidget *parent, const QString &message, const QString &details)
+namespace {
+
+TErrorBoxStandIn &StandIn()
 {
-    QMessageBox box(QMessageBox::Critical, ApplicationTitle(), ErrorBoxText(message),
-                    QMessageBox::Ok, parent);
+    static TErrorBoxStandIn standIn;
+    return standIn;
+}
+
+} // namespace
+
+std::unique_ptr<QMessageBox> ErrorBox(QWidget *parent, const QString &message, const QString &details)
+{
+    auto box = std::make_unique<QMessageBox>(QMessageBox::Critical, ApplicationTitle(), ErrorBoxText(message),
+                                             QMessageBox::Ok, parent);
     if (!details.isEmpty()) {
-        box.setDetailedText(details);
+        box->setDetailedText(details);
         // Show Details... is an auto-default button: once pressed it keeps
         // the focus and would take Return for itself, toggling the details
         // instead of closing the box.
-        for (QAbstractButton *button : box.buttons())
+        for (QAbstractButton *button : box->buttons())
             if (auto *push = qobject_cast<QPushButton *>(button))
                 push->setAutoDefault(false);
     }
-    box.setDefaultButton(QMessageBox::Ok);
-    box.exec();
+    box->setDefaultButton(QMessageBox::Ok);
+    return box;
+}
+
+TErrorBoxStandIn SetErrorBoxStandIn(TErrorBoxStandIn standIn) { return std::exchange(StandIn(), std::move(standIn)); }
+
+void ShowErrorBox(QWidget *parent, const QString &message, const QString &details)
+{
+    const std::unique_ptr<QMessageBox> box = ErrorBox(parent, message, details);
+    if (const TErrorBoxStandIn &standIn = StandIn())
+        standIn(*box);
+    else
+        box->exec();
 }
 
 QString FailureDetails(const std::exception &failure, const TAdviceContext &context)

@@ -114,4 +114,5 @@ void TForm1::Save1Click(QObject * /*Sender*/)
     savegame::CloseSavedFile(*SaveStream);
 }
 
-void TForm1::WriteSaveGame() { savegame::SaveParty(*SaveStream, Characters, PartyBytes); }
+// A changed name in the save's message reads as the name box showed it.
+void TForm1::WriteSaveGame() { savegame::SaveParty(*SaveStream, Characters, PartyBytes, NameCodePage.page); }

@@ -13,6 +13,8 @@
 #include <QStringList>
 #include <QWidget>
 
+#include <utility>
+
 namespace {
 
 // Windows' own dialog matches patterns in any letter case itself, and takes
@@ -125,26 +127,47 @@ void TOpenDialog::OfferCurrentFile(QFileDialog &dialog) const
 
 TOpenDialog::TOpenDialog(QWidget *owner) : QObject(owner), owner_(owner) {}
 
-bool TOpenDialog::Execute()
+std::unique_ptr<QFileDialog> TOpenDialog::SystemDialog() const
 {
-    TFileDialog dialog(owner_);
-    dialog.setAcceptMode(QFileDialog::AcceptOpen);
-    dialog.setFileMode(Options.testFlag(ofFileMustExist) ? QFileDialog::ExistingFile
-                                                         : QFileDialog::AnyFile);
+    auto dialog = std::make_unique<TFileDialog>(owner_);
+    dialog->setAcceptMode(QFileDialog::AcceptOpen);
+    dialog->setFileMode(Options.testFlag(ofFileMustExist) ? QFileDialog::ExistingFile
+                                                          : QFileDialog::AnyFile);
     // The descriptions already say which files are listed; the bracketed
     // any-case patterns are not for the user's eyes.
-    dialog.setOption(QFileDialog::HideNameFilterDetails);
+    dialog->setOption(QFileDialog::HideNameFilterDetails);
     const QStringList filters = QtNameFilters(Filter);
     if (!filters.isEmpty()) {
-        dialog.setNameFilters(filters);
-        dialog.selectNameFilter(filters.value(FilterIndex - 1, filters.front()));
+        dialog->setNameFilters(filters);
+        dialog->selectNameFilter(filters.value(FilterIndex - 1, filters.front()));
     }
     if (!Options.testFlag(ofEnableSizing))
-        dialog.setSizeGripEnabled(false);
+        dialog->setSizeGripEnabled(false);
     if (!FileName.isEmpty())
-        OfferCurrentFile(dialog);
-    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        OfferCurrentFile(*dialog);
+    return dialog;
+}
+
+TOpenDialog::TStandIn &TOpenDialog::StandIn()
+{
+    static TStandIn standIn;
+    return standIn;
+}
+
+TOpenDialog::TStandIn TOpenDialog::SetStandIn(TStandIn standIn) { return std::exchange(StandIn(), std::move(standIn)); }
+
+bool TOpenDialog::Execute()
+{
+    if (const TStandIn &standIn = StandIn()) {
+        const std::optional<QString> answer = standIn(*this);
+        if (!answer)
+            return false;
+        FileName = *answer;
+        return true;
+    }
+    const std::unique_ptr<QFileDialog> dialog = SystemDialog();
+    if (dialog->exec() != QDialog::Accepted || dialog->selectedFiles().isEmpty())
         return false;
-    FileName = dialog.selectedFiles().front();
+    FileName = dialog->selectedFiles().front();
     return true;
 }

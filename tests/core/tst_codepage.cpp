@@ -6,6 +6,7 @@
 // locale's language.
 
 #include "codepage.h"
+#include "codepagerules.h"
 
 #include <QDir>
 #include <QFile>
@@ -153,6 +154,7 @@ private slots:
     void commandLineTakesOnlySinglebytePages();
     void localeGivesItsLanguagesPage_data();
     void localeGivesItsLanguagesPage();
+    void rulesHelpGivesEachLanguageItsPage();
     void codepageKeyOfSystemReg_data();
     void codepageKeyOfSystemReg();
     void savegameTakesItsPrefixsPage_data();
@@ -355,6 +357,35 @@ void TestCodePage::localeGivesItsLanguagesPage()
     QFETCH(QString, locale);
     QFETCH(int, page);
     QCOMPARE(codepage::PageOfLocale(locale.toStdString()).value_or(0), page);
+}
+
+// The help both programs print names the languages of the locale rule with
+// the pages the rule gives them, and the sources by their JSON keys.
+void TestCodePage::rulesHelpGivesEachLanguageItsPage()
+{
+    const QString help = QString::fromUtf8(codepage::RulesHelp().data(), qsizetype(codepage::RulesHelp().size()));
+    for (const QString &line : help.split('\n'))
+        QVERIFY2(line.size() <= 76, qPrintable(line));
+    QVERIFY(!help.endsWith('\n'));
+    for (const TSource source : {TSource::Option, TSource::System, TSource::Prefix, TSource::Locale, TSource::Default})
+        QVERIFY2(help.contains('"' + QString::fromLatin1(codepage::SourceKey(source)) + '"'),
+                 codepage::SourceKey(source).data());
+
+    const QString flat = QString(help).replace('\n', ' ');
+    const qsizetype from = flat.indexOf("\"locale\": ");
+    const qsizetype to = flat.indexOf("); else", from);
+    QVERIFY(from >= 0 && to > from);
+    int languages = 0;
+    for (const QString &group : flat.mid(from + 10, to - from - 10).split("; ")) {
+        const qsizetype blank = group.lastIndexOf(' ');
+        const int page = group.mid(blank + 1).toInt();
+        QVERIFY2(codepage::IsSinglebytePage(page), qPrintable(group));
+        for (const QString &language : group.left(blank).split(", ")) {
+            QCOMPARE(codepage::PageOfLocale(language.toStdString()).value_or(0), page);
+            ++languages;
+        }
+    }
+    QCOMPARE(languages, 32); // the 31 languages the rule knows, and sr@latin
 }
 
 void TestCodePage::codepageKeyOfSystemReg_data()

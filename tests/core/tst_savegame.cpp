@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+#include "codepage.h"
 #include "comparisons.h"
 #include "failures.h"
 #include "memorystream.h"
@@ -72,6 +73,8 @@ private slots:
     void saveWritesOnlyWhatDiffers_data();
     void saveWritesOnlyWhatDiffers();
     void keptBytesFollowTheSave();
+    void changedNameIsShownInTheCallersCodePage_data();
+    void changedNameIsShownInTheCallersCodePage();
 
     // ... the writes under the hold (THeldWrites) and the read-back
     // (ReadBackWrites), each request failed in turn ...
@@ -827,11 +830,55 @@ void TestSaveGame::keptBytesFollowTheSave()
     savegame::TPartyBytes kept = savegame::ReadParty(memory, table);
     for (std::uint32_t level : {70u, 71u}) {
         table[1].Level = level;
-        savegame::SaveParty(memory, table, kept);
+        savegame::SaveParty(memory, table, kept, codepage::DefaultPage);
         TCharacterTable again;
         QCOMPARE(kept, savegame::ReadParty(memory, again));
         QCOMPARE(again[1].Level, level);
     }
+}
+
+void TestSaveGame::changedNameIsShownInTheCallersCodePage_data()
+{
+    QTest::addColumn<int>("page"); // the one the caller shows names in
+    QTest::addColumn<QString>("was");
+    QTest::addColumn<QString>("now");
+    // The memory stream's name lies in no prefix: a page taken from the
+    // file's place would be the locale's, whatever the caller showed.
+    QTest::newRow("Russian") << 1251 << QString::fromUtf8("Алексей") << QString::fromUtf8("Мария");
+    QTest::newRow("Western") << 1252 << QString::fromUtf8("Àëåêñåé") << QString::fromUtf8("Ìàðèÿ");
+    // 0xFF is no letter in 1253: it shows as the character of its number.
+    QTest::newRow("Greek") << 1253 << QString::fromUtf8("ΐλεκρει") << QString::fromUtf8("Μΰπθÿ");
+}
+
+// Another program put the second name first: the refusal names both as the
+// caller showed them.
+void TestSaveGame::changedNameIsShownInTheCallersCodePage()
+{
+    QFETCH(int, page);
+    QFETCH(QString, was);
+    QFETCH(QString, now);
+    TMemoryStream memory(namedSave(68, RussianParty));
+    TCharacterTable table;
+    savegame::TPartyBytes kept = savegame::ReadParty(memory, table);
+    const Bytes before = memory.Bytes();
+    std::fill_n(memory.Bytes().begin() + PartyOffset, NameLength, std::uint8_t{0});
+    std::copy(RussianParty[1].begin(), RussianParty[1].end(), memory.Bytes().begin() + PartyOffset);
+    const Bytes changed = memory.Bytes();
+    table[2].Level += 1;
+    try {
+        savegame::SaveParty(memory, table, kept, page);
+        QFAIL("a file changed since it was read was saved into");
+    } catch (const ESaveGameError &refusal) {
+        QCOMPARE(refusal.Kind(), TFailureKind::ChangedSinceOpened);
+        const QString cause = QString::fromStdString(refusal.Cause());
+        const QString expected = QString("Character1's Name at byte %1 was \"%2\" when the file was opened and is "
+                                         "\"%3\" now")
+                                     .arg(PartyOffset)
+                                     .arg(was, now);
+        QVERIFY2(cause.startsWith(expected), qPrintable(cause));
+    }
+    QVERIFY(memory.Bytes() == changed);
+    QVERIFY(before != changed);
 }
 
 void TestSaveGame::saveStopsOnceAnotherProgramGetsIn_data()
@@ -1053,7 +1100,7 @@ void TestSaveGame::failedCloseAfterAVerifiedSaveIsANote()
     savegame::TPartyBytes kept = savegame::ReadParty(stream, table);
     table[3].Level += 1;
     const TCharacterTable edited = table;
-    savegame::SaveParty(stream, table, kept);
+    savegame::SaveParty(stream, table, kept, codepage::DefaultPage);
     try {
         savegame::CloseSavedFile(stream);
         QFAIL("a refused close went unsaid");

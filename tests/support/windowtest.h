@@ -3,21 +3,24 @@
 // Helpers shared by the window tests.
 
 #include "application.h"
+#include "errorbox.h"
 #include "main.h"
+#include "opendialog.h"
 
 #include <QAbstractButton>
 #include <QApplication>
 #include <QDialog>
 #include <QDir>
-#include <QFileDialog>
-#include <QLineEdit>
 #include <QMessageBox>
 #include <QTest>
 #include <QTimer>
 #include <QWidget>
 
+#include <deque>
 #include <functional>
+#include <initializer_list>
 #include <memory>
+#include <optional>
 #include <utility>
 
 // A path as the window shows it: in the system's own form ("\\" on Windows).
@@ -53,6 +56,8 @@ inline std::unique_ptr<TForm1> ShownWindow()
 
 // Looks for a modal window while a command runs. A modal window runs its
 // own loop, so the watch is a timer polling for it; Poll sees what is up.
+// Only the tests of the dialog and the box themselves need one; the others
+// answer through the stand-ins below.
 class TModalWatch : public QObject {
 public:
     TModalWatch()
@@ -68,10 +73,83 @@ private:
     QTimer timer_;
 };
 
-// Watches for the modal error box, notes what it shows, and closes it with
-// its OK button as a user would.
-class TErrorBoxWatch : public TModalWatch {
+// The answer the open dialog gives: a file, or Cancel.
+using TAnswer = std::optional<QString>;
+inline const TAnswer Cancel = std::nullopt;
+
+// For tests whose subject is what the window does with an answer: while it
+// lives, neither the open dialog nor the error box runs a modal loop, and
+// either, when no TDialogAnswers or TErrorBoxes takes it, fails the test
+// by name and goes on as after Cancel or OK.
+class TNoModalLoops {
 public:
+    TNoModalLoops()
+    {
+        TOpenDialog::SetStandIn([](const TOpenDialog &) -> TAnswer {
+            QTest::qFail("the open dialog was asked for a file, and the test gave it no answer", __FILE__, __LINE__);
+            return Cancel;
+        });
+        SetErrorBoxStandIn([](QMessageBox &box) {
+            QTest::qFail(qPrintable("an error box the test did not expect: " + box.text()), __FILE__, __LINE__);
+        });
+    }
+    ~TNoModalLoops()
+    {
+        TOpenDialog::SetStandIn({});
+        SetErrorBoxStandIn({});
+    }
+    TNoModalLoops(const TNoModalLoops &) = delete;
+    TNoModalLoops &operator=(const TNoModalLoops &) = delete;
+};
+
+// Answers the open dialog in place of the user while it lives, with the
+// queued answers in turn; asked once they are used up, it fails the test
+// and cancels. Notes what the window asked with.
+class TDialogAnswers {
+public:
+    explicit TDialogAnswers(std::initializer_list<TAnswer> answers = {})
+        : queued_(answers), before_(TOpenDialog::SetStandIn([this](const TOpenDialog &dialog) { return Answer(dialog); }))
+    {
+    }
+    ~TDialogAnswers() { TOpenDialog::SetStandIn(std::move(before_)); }
+    TDialogAnswers(const TDialogAnswers &) = delete;
+    TDialogAnswers &operator=(const TDialogAnswers &) = delete;
+
+    int asked = 0;
+    QString offered; // the file the dialog came up on: the current one
+    // Runs as the dialog is asked, before it answers.
+    std::function<void(const TOpenDialog &)> whileAsked;
+
+private:
+    TAnswer Answer(const TOpenDialog &dialog)
+    {
+        ++asked;
+        offered = dialog.FileName;
+        if (whileAsked)
+            whileAsked(dialog);
+        if (queued_.empty()) {
+            QTest::qFail("the open dialog was asked for a file, and the test had no answer left", __FILE__, __LINE__);
+            return Cancel;
+        }
+        const TAnswer answer = queued_.front();
+        queued_.pop_front();
+        return answer;
+    }
+
+    std::deque<TAnswer> queued_;
+    TOpenDialog::TStandIn before_; // put back when this one goes
+};
+
+// Notes every error box the window shows while it lives, in place of the
+// user, and what the last one shows, without its modal loop: the box as
+// built, never shown.
+class TErrorBoxes {
+public:
+    TErrorBoxes() : before_(SetErrorBoxStandIn([this](QMessageBox &box) { Note(box); })) {}
+    ~TErrorBoxes() { SetErrorBoxStandIn(std::move(before_)); }
+    TErrorBoxes(const TErrorBoxes &) = delete;
+    TErrorBoxes &operator=(const TErrorBoxes &) = delete;
+
     int count = 0;
     QString title;
     QString text;
@@ -80,65 +158,25 @@ public:
     int buttons = 0; // the answers; Show Details... is none
     bool okButton = false;
     bool modal = false;
-    // Runs while the box is up, before OK is pressed.
-    std::function<void()> whileShown;
+    // Runs as the box would show.
+    std::function<void(QMessageBox &)> whileShown;
 
 private:
-    void Poll() override
+    void Note(QMessageBox &box)
     {
-        auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
-        if (!box)
-            return;
         ++count;
-        title = box->windowTitle();
-        text = box->text();
-        detail = box->detailedText();
-        icon = box->icon();
+        title = box.windowTitle();
+        text = box.text();
+        detail = box.detailedText();
+        icon = box.icon();
         buttons = 0;
-        for (QAbstractButton *button : box->buttons())
-            buttons += box->buttonRole(button) != QMessageBox::ActionRole;
-        modal = box->isModal();
+        for (QAbstractButton *button : box.buttons())
+            buttons += box.buttonRole(button) != QMessageBox::ActionRole;
+        okButton = box.button(QMessageBox::Ok) != nullptr;
+        modal = box.isModal();
         if (whileShown)
-            whileShown();
-        QAbstractButton *ok = box->button(QMessageBox::Ok);
-        okButton = ok != nullptr;
-        if (ok)
-            ok->click();
-        else
-            box->reject();
+            whileShown(box);
     }
-};
 
-// Answers the open-file dialog as a user would: with a file, or with Cancel.
-class TDialogWatch : public TModalWatch {
-public:
-    explicit TDialogWatch(QString answer) : answer_(std::move(answer)) {}
-    int count = 0;
-    QString shownWith; // the file the dialog offered when it came up
-    std::function<void(QFileDialog *)> whileShown;
-
-private:
-    void Poll() override
-    {
-        auto *dialog = qobject_cast<QFileDialog *>(QApplication::activeModalWidget());
-        if (!dialog)
-            return;
-        ++count;
-        const QStringList selected = dialog->selectedFiles();
-        shownWith = selected.isEmpty() ? QString() : selected.front();
-        if (whileShown)
-            whileShown(dialog);
-        if (answer_.isEmpty()) {
-            dialog->reject();
-        } else {
-            dialog->selectFile(answer_);
-            // selectFile leaves a name box that has the focus as it is (Qt 6.8
-            // gives the box the focus once the dialog is active): the answer
-            // is typed in, as a player would.
-            if (auto *name = dialog->findChild<QLineEdit *>("fileNameEdit"))
-                name->setText(answer_);
-            static_cast<QDialog *>(dialog)->accept(); // what the Open button does
-        }
-    }
-    QString answer_;
+    TErrorBoxStandIn before_; // put back when this one goes
 };

@@ -400,6 +400,7 @@ private slots:
     void commandLine();
     void everyKeyIsListedWhereDumpIsDescribed_data();
     void everyKeyIsListedWhereDumpIsDescribed();
+    void completionOffersWhatTheHelpNames();
 
     void unixConventions_data();
     void unixConventions();
@@ -733,6 +734,71 @@ void TestMm9Party::everyKeyIsListedWhereDumpIsDescribed()
     }
 }
 
+namespace {
+
+// The words of the first capture of pattern in text, split at blanks and bars.
+QStringList capturedWords(const QString &text, const QString &pattern)
+{
+    const QRegularExpressionMatch found = QRegularExpression(pattern).match(text);
+    return found.hasMatch() ? found.captured(1).split(QRegularExpression("[ |]+"), Qt::SkipEmptyParts) : QStringList();
+}
+
+// A verb's options as its help lists them ("seed", "force"); with values,
+// only those that take a value.
+QStringList helpOptions(const QString &verb, bool withValues)
+{
+    const QString help = QString::fromUtf8(runTool({"help", verb}).out);
+    QStringList options;
+    const QRegularExpression line(withValues ? "^  --([a-z]+) [A-Z]" : "^  --([a-z]+)",
+                                  QRegularExpression::MultilineOption);
+    for (auto it = line.globalMatch(help.mid(help.indexOf("\nOptions:\n"))); it.hasNext();)
+        options << "--" + it.next().captured(1);
+    return options;
+}
+
+} // namespace
+
+// The bash completion is written by hand: it offers the verbs the general
+// help lists (which come from the verbs' own table), each verb's options
+// as its help lists them, and the code pages --codepage takes.
+void TestMm9Party::completionOffersWhatTheHelpNames()
+{
+    const QString script = sourceText("res/bash-completion/mm9party");
+    QVERIFY(!script.isEmpty());
+    const QString help = QString::fromUtf8(runTool({"help"}).out);
+    QStringList verbs;
+    for (const QString &line : between(help, "Verbs:\n", "\n\n").split('\n'))
+        if (line.startsWith("  ") && line.size() > 2 && line[2] != ' ')
+            verbs << line.mid(2).section(' ', 0, 0);
+    QVERIFY(verbs.contains("help"));
+    QCOMPARE(capturedWords(script, "compgen -W '((?:[a-z]+ )+help)'"), verbs);
+    QStringList helpTakes = verbs;
+    helpTakes.removeAll("help");
+    QCOMPARE(capturedWords(script, "help\\)\\s*\\(\\(arguments == 0\\)\\) &&\\s*mapfile -t COMPREPLY < <\\(compgen -W '([a-z ]+)'"),
+             helpTakes);
+
+    QStringList valueOptions;
+    for (const QString &verb : std::as_const(helpTakes)) {
+        const QRegularExpression entry("\\n\\s+((?:[a-z]+ \\| )*" + verb + "(?: \\| [a-z]+)*)\\) options=\"([^\"]*)\\$options\"");
+        const QRegularExpressionMatch found = entry.match(script);
+        const QStringList offered = found.hasMatch() ? found.captured(2).split(' ', Qt::SkipEmptyParts) : QStringList();
+        QCOMPARE(offered, helpOptions(verb, false));
+        for (const QString &option : helpOptions(verb, true))
+            if (!valueOptions.contains(option))
+                valueOptions << option;
+    }
+    QStringList taking = capturedWords(script, "== @\\(([-a-z|]+)\\) \\]\\]; then\\s*\\(\\(i\\+\\+\\)\\)");
+    taking.sort();
+    valueOptions.sort();
+    QCOMPARE(taking, valueOptions);
+
+    QStringList pages;
+    for (const int page : codepage::Pages)
+        pages << QString::number(page);
+    QCOMPARE(capturedWords(script, "prev == --codepage \\]\\]; then\\s*mapfile -t COMPREPLY < <\\(compgen -W '([0-9 ]+)'"),
+             pages);
+}
+
 void TestMm9Party::commandLine_data()
 {
     QTest::addColumn<QStringList>("arguments");
@@ -743,6 +809,10 @@ void TestMm9Party::commandLine_data()
     QTest::newRow("help") << QStringList({"help"}) << 0 << "apply FILE.hdr EDITS.json";
     QTest::newRow("help apply") << QStringList({"help", "apply"}) << 0
                                 << "Usage: mm9party apply [options] [--] FILE.hdr EDITS.json";
+    // scripts/fault-save.sh reads this line to make edits apply takes.
+    QTest::newRow("help apply gives the limits on one line")
+        << QStringList({"help", "apply"}) << 0
+        << "\nLimits: ClassIndex 13, PotionFlags 255, SkillRanks 4, others 2147483647.\n";
     QTest::newRow("help names diff and the exit statuses") << QStringList({"-h"}) << 0 << "diff A.hdr B.hdr";
     QTest::newRow("diff --help") << QStringList({"diff", "--help"}) << 0 << "Exit status as diff(1)";
     QTest::newRow("unknown option before the verb") << QStringList({"--all"}) << 2 << "Run 'mm9party --help' for usage.";

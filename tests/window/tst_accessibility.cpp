@@ -12,6 +12,7 @@
 #include <QAbstractItemView>
 #include <QAccessible>
 #include <QComboBox>
+#include <QFileDialog>
 #include <QGroupBox>
 #include <QLineEdit>
 #include <QTest>
@@ -92,6 +93,7 @@ private slots:
 private:
     QAccessibleInterface *Window() const { return InterfaceOf(form.get()); }
 
+    TNoModalLoops noModalLoops_;
     std::unique_ptr<TForm1> form;
     QHash<QObject *, int> reached; // how often the walk met each object
 };
@@ -223,18 +225,20 @@ void TestAccessibility::focusIsOnTheNamedInput()
     }
 }
 
+// The box as the window shows it, shown beside the window without its
+// modal loop.
 void TestAccessibility::theErrorBoxReadsOut()
 {
-    TErrorBoxWatch watch;
+    TErrorBoxes watch;
     QStringList shown;
     QStringList detailsShown;
-    watch.whileShown = [&] {
-        auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
-        shown = Texts(InterfaceOf(box));
-        for (QAbstractButton *button : box->buttons())
-            if (box->buttonRole(button) == QMessageBox::ActionRole)
+    watch.whileShown = [&](QMessageBox &box) {
+        box.show();
+        shown = Texts(InterfaceOf(&box));
+        for (QAbstractButton *button : box.buttons())
+            if (box.buttonRole(button) == QMessageBox::ActionRole)
                 button->click(); // "Show Details..."
-        detailsShown = Texts(InterfaceOf(box));
+        detailsShown = Texts(InterfaceOf(&box));
     };
     ShowErrorBox(form.get(), "Range check error", "the file is in use");
     QCOMPARE(watch.count, 1);
@@ -243,19 +247,23 @@ void TestAccessibility::theErrorBoxReadsOut()
     QVERIFY2(detailsShown.contains("the file is in use"), qPrintable(detailsShown.join(" | ")));
 }
 
+// The system dialog as Open sets it up, shown beside the window.
 void TestAccessibility::theOpenDialogOffersItsNameBox()
 {
-    TDialogWatch watch(QString{}); // cancels
+    TDialogAnswers watch{Cancel};
     bool inTree = false;
     QString nameBoxName;
-    watch.whileShown = [&](QFileDialog *dialog) {
+    watch.whileAsked = [&](const TOpenDialog &asked) {
+        const std::unique_ptr<QFileDialog> dialog = asked.SystemDialog();
+        dialog->show();
         auto *edit = dialog->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
+        QVERIFY(edit);
         QAccessibleInterface *nameBox = InterfaceOf(edit);
         nameBoxName = nameBox->text(QAccessible::Name);
-        inTree = Tree(InterfaceOf(dialog)).contains(nameBox);
+        inTree = Tree(InterfaceOf(dialog.get())).contains(nameBox);
     };
     form->Open1->trigger();
-    QCOMPARE(watch.count, 1);
+    QCOMPARE(watch.asked, 1);
     QVERIFY(inTree);
     QCOMPARE(nameBoxName, "File name:");
 }

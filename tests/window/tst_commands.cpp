@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// File > Open, File > Save and Quit, driven through the real dialog and the
-// real error box, on savegames made by the sample builder.
+// File > Open, File > Save and Quit, driven through the window's menus on
+// savegames made by the sample builder; the test answers the open dialog
+// and reads the error box through their stand-ins.
 
 #include "windowtest.h"
 
@@ -83,9 +84,10 @@ private slots:
     void namesShowInTheSystemsAnsiCodePage();
 
 private:
-    void open(const QString &path);
+    void open(const TAnswer &answer);
     QString savePath() const { return dir_->filePath("party.hdr"); }
 
+    TNoModalLoops noModalLoops_;
     std::unique_ptr<QTemporaryDir> dir_;
     std::unique_ptr<TForm1> form_;
     savegame::TSampleParty party_;
@@ -107,27 +109,27 @@ void TestCommands::cleanup()
     Characters = TCharacterTable{};
 }
 
-void TestCommands::open(const QString &path)
+void TestCommands::open(const TAnswer &answer)
 {
-    TDialogWatch dialog(path);
+    TDialogAnswers dialog{answer};
     form_->Open1->trigger();
-    QCOMPARE(dialog.count, 1);
+    QCOMPARE(dialog.asked, 1);
 }
 
 void TestCommands::saveBeforeAnyOpenDoesNothing()
 {
-    TErrorBoxWatch box;
-    TDialogWatch dialog(QString{});
+    TErrorBoxes box;
+    TDialogAnswers dialog;
     form_->Save1->trigger();
     QCOMPARE(box.count, 0);
-    QCOMPARE(dialog.count, 0);
+    QCOMPARE(dialog.asked, 0);
     QCOMPARE(Characters, TCharacterTable{});
 }
 
 void TestCommands::cancelOnTheFirstOpenDoesNothing()
 {
-    TErrorBoxWatch box;
-    open(QString{});
+    TErrorBoxes box;
+    open(Cancel);
     QCOMPARE(box.count, 0);
     QCOMPARE(Characters, TCharacterTable{});
     QCOMPARE(form_->Edit_Level->text(), QString());
@@ -142,9 +144,9 @@ void TestCommands::cancelAfterAnOpenReadsNothing()
     form_->Edit_Level->setText("33");
     form_->Update1->trigger();
 
-    TDialogWatch dialog(QString{});
+    TDialogAnswers dialog{Cancel};
     form_->Open1->trigger();
-    QCOMPARE(dialog.shownWith, savePath()); // the dialog comes up on the current file
+    QCOMPARE(dialog.offered, savePath()); // the dialog comes up on the current file
     QCOMPARE(Characters[0].Level, 33u);
     QCOMPARE(form_->Edit_Level->text(), "33");
     QCOMPARE(form_->OpenDialog1->FileName, savePath());
@@ -162,9 +164,12 @@ void TestCommands::dialogListsSavegamesInAnyLetterCase()
     for (const char *name : {"a.HDR", "b.Hdr", "c.hdr", "d.txt", "e.hdr.bak"})
         writeFile(dir_->filePath(name), "x");
     QStringList listed;
-    TDialogWatch dialog(QString{});
+    TDialogAnswers dialog{Cancel};
     QStringList filters;
-    dialog.whileShown = [&](QFileDialog *shown) {
+    // The system dialog as Open sets it up, shown beside the window.
+    dialog.whileAsked = [&](const TOpenDialog &asked) {
+        const std::unique_ptr<QFileDialog> shown = asked.SystemDialog();
+        shown->show();
         filters = shown->nameFilters();
         shown->setDirectory(dir_->path());
         auto *model = shown->findChild<QFileSystemModel *>();
@@ -179,6 +184,7 @@ void TestCommands::dialogListsSavegamesInAnyLetterCase()
         }
     };
     form_->Open1->trigger();
+    QCOMPARE(dialog.asked, 1);
     listed.sort();
     QCOMPARE(listed, QStringList({"a.HDR", "b.Hdr", "c.hdr", "party.hdr"}));
     // Windows' own dialog matches "*.HDR" in any letter case, and would take
@@ -214,7 +220,7 @@ void TestCommands::openUpdateSaveWritesOnlyStoredFields()
     form_->Edit_Name->setText("Renamed");
     form_->Update1->trigger();
     form_->Edit_XP->setText("999999"); // typed, never stored
-    TErrorBoxWatch box;
+    TErrorBoxes box;
     form_->Save1->trigger();
     QCOMPARE(box.count, 0);
 
@@ -237,7 +243,7 @@ void TestCommands::readOnlyFileOpensButDoesNotSave()
     form_->Update1->trigger();
     const TCharacterTable stored = Characters;
 
-    TErrorBoxWatch box;
+    TErrorBoxes box;
     form_->Save1->trigger();
     QCOMPARE(box.count, 1);
     QCOMPARE(box.text, "Cannot open file " + ShownPath(savePath()) + ".");
@@ -287,7 +293,7 @@ void TestCommands::refusedSaveUnderProgramFilesNamesTheGamesCopy()
     form_->Edit_Level->setText("5");
     form_->Update1->trigger();
 
-    TErrorBoxWatch box;
+    TErrorBoxes box;
     form_->Save1->trigger();
     QCOMPARE(box.count, 1);
     QCOMPARE(box.text, "Cannot open file " + ShownPath(game + "/party.hdr") + ".");
@@ -305,7 +311,7 @@ void TestCommands::fileHeldByAnotherProgramIsRefused()
             QSKIP("no lease on this file system: only other editors are kept out");
     }
     TOtherProcess holder(savePath(), TOtherProcess::OpenOnly);
-    TErrorBoxWatch box;
+    TErrorBoxes box;
     open(savePath());
     QCOMPARE(box.count, 1);
     QCOMPARE(box.text, "Cannot open file " + ShownPath(savePath()) + ".");
@@ -331,7 +337,7 @@ void TestCommands::failedOpenKeepsWindowAndRecords()
 
     const QString shortFile = dir_->filePath("short.hdr");
     writeFile(shortFile, readFile(savePath()).left(120088 + 1000));
-    TErrorBoxWatch box;
+    TErrorBoxes box;
     open(shortFile);
     QCOMPARE(box.count, 1);
     QVERIFY2(box.text.contains("is not a complete savegame"), qPrintable(box.text));
@@ -378,7 +384,7 @@ void TestCommands::saveAddressesTheFileThePartyCameFrom()
         form_->Edit_Level->setText("45");
         form_->Update1->trigger();
     }
-    TErrorBoxWatch box;
+    TErrorBoxes box;
     {
         TOtherProcess holder(other, TOtherProcess::OpenOnly);
         open(other);
@@ -501,7 +507,7 @@ void TestCommands::saveRefusesAFileChangedSinceItWasOpened()
 
     form_->Edit_Level->setText("47");
     form_->Update1->trigger();
-    TErrorBoxWatch box;
+    TErrorBoxes box;
     form_->Save1->trigger();
     if (detail.isEmpty()) {
         QCOMPARE(box.count, 0);
@@ -539,15 +545,15 @@ void TestCommands::fileGivenAtStartIsOpenedAsIfChosen()
     form_->Save1->trigger();
     QCOMPARE(readParty(savePath())[0].Level, 47u);
 
-    TDialogWatch dialog(QString{});
+    TDialogAnswers dialog{Cancel};
     form_->Open1->trigger();
-    QCOMPARE(dialog.shownWith, savePath());
+    QCOMPARE(dialog.offered, savePath());
 }
 
 void TestCommands::fileGivenAtStartThatFailsShowsTheBox()
 {
     const QString missing = dir_->filePath("missing.hdr");
-    TErrorBoxWatch box;
+    TErrorBoxes box;
     form_->Guarded([&] { form_->OpenSaveGame(missing); }, OpenAgain); // as at start-up
     QCOMPARE(box.count, 1);
     QCOMPARE(box.text, "Cannot open file " + ShownPath(missing) + ".");
@@ -562,8 +568,8 @@ void TestCommands::fileIsClosedBeforeTheErrorBoxShows()
     const QString shortFile = dir_->filePath("short.hdr");
     writeFile(shortFile, QByteArray(5000, 'x'));
     bool reopened = false;
-    TErrorBoxWatch box;
-    box.whileShown = [&] {
+    TErrorBoxes box;
+    box.whileShown = [&](QMessageBox &) {
         try {
             TFileStream again(SystemFileName(shortFile), TFileMode::OpenReadWrite);
             reopened = true;
@@ -590,7 +596,7 @@ public:
 void TestCommands::failureOutsideAHandlerReachesTheBox()
 {
     TThrowingObject object;
-    TErrorBoxWatch box;
+    TErrorBoxes box;
     QEvent event(QEvent::User);
     QCoreApplication::sendEvent(&object, &event);
     QCOMPARE(box.count, 1);
@@ -610,7 +616,7 @@ void TestCommands::quitEndsAtOnce()
     open(savePath());
     form_->Edit_Level->setText("1"); // unsaved, unstored: no question is asked
     form_->Update1->trigger();
-    TErrorBoxWatch box;
+    TErrorBoxes box;
     QTimer::singleShot(0, form_.get(), [&] {
         if (byMenu)
             form_->Quit1->trigger();
@@ -680,7 +686,7 @@ void TestCommands::namesShowInTheCodePageTheirGameRanUnder()
     TNames changed = names;
     changed[0] = names[1];
     QVERIFY(writeFile(save, toQByteArray(namedSave(Seed, changed))));
-    TErrorBoxWatch box;
+    TErrorBoxes box;
     form_->Save1->trigger();
     QCOMPARE(box.count, 1);
     const QString detail = QString("Character1's Name at byte %1 was \"%2\" when the file was opened and is \"%3\" now")

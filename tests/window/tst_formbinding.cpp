@@ -269,6 +269,7 @@ private:
         return {};
     }
 
+    TNoModalLoops noModalLoops_;
     std::unique_ptr<TForm1> form;
 };
 
@@ -590,7 +591,7 @@ void TestFormBinding::nameIsNeverStored()
 
 void TestFormBinding::updateBeforeAnyFileFailsAtTheLevelBox()
 {
-    TErrorBoxWatch watch;
+    TErrorBoxes watch;
     form->Update1->trigger();
     QCOMPARE(watch.count, 1);
     QCOMPARE(watch.title, "Quorvel's Might & Magic Savegame Editor");
@@ -654,7 +655,7 @@ void TestFormBinding::updateFailureDetails()
     Type(row, text);
     const QString message = StoreFailure(); // the same failure, unshown
     Type(row, text);
-    TErrorBoxWatch watch;
+    TErrorBoxes watch;
     QVERIFY(Activate(form.get()));
     form->Update1->trigger();
     QCOMPARE(watch.count, 1);
@@ -672,7 +673,7 @@ void TestFormBinding::refillBeforeAnyFileShowsAZeroRecord_data()
 void TestFormBinding::refillBeforeAnyFileShowsAZeroRecord()
 {
     QFETCH(bool, byTab);
-    TErrorBoxWatch watch;
+    TErrorBoxes watch;
     if (byTab)
         ClickTab(2);
     else
@@ -699,7 +700,7 @@ void TestFormBinding::fillFailureReachesTheErrorBoxAndTheEditorGoesOn()
 {
     Characters[1] = Distinct();
     Characters[1].SkillRanks[7] = 0x80000000u; // Dodge
-    TErrorBoxWatch watch;
+    TErrorBoxes watch;
     ClickTab(1);
     QCOMPARE(watch.count, 1);
     QCOMPARE(watch.text, "Range check error.");

@@ -186,7 +186,7 @@ void TestOpenDialog::typedFullPathOpensTheFile()
         }
         TypeIntoNameBox(dialog, path, active);
     });
-    TErrorBoxWatch box;
+    TErrorBoxes box; // the dialog is real, the error box is not this test's
     form_->Open1->trigger();
 
     QVERIFY2(!user.stayed, qPrintable("the dialog stayed in " + user.folderLeftIn));

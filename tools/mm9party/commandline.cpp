@@ -53,6 +53,51 @@ std::string VerbHelp(const TVerb &verb)
     return text;
 }
 
+namespace {
+
+constexpr std::size_t SummaryColumn = 39;
+constexpr std::size_t LineWidth = 76;
+
+// "  dump FILE.hdr [--editable]           Print the four characters as JSON."
+std::string ListEntry(const std::string &usage, const std::string &summary)
+{
+    std::string text = "  " + usage;
+    text.resize(std::max(text.size() + 1, SummaryColumn), ' ');
+    std::size_t lineStart = 0;
+    bool first = true;
+    for (std::size_t at = 0; at < summary.size();) {
+        const std::size_t end = std::min(summary.find(' ', at), summary.size());
+        const std::string word = summary.substr(at, end - at);
+        if (!first && text.size() - lineStart + 1 + word.size() > LineWidth) {
+            text += '\n';
+            lineStart = text.size();
+            text.append(SummaryColumn, ' ');
+        } else if (!first) {
+            text += ' ';
+        }
+        text += word;
+        first = false;
+        at = end + 1;
+    }
+    return text + "\n";
+}
+
+} // namespace
+
+std::string VerbList(const std::vector<TVerb> &verbs)
+{
+    std::string text;
+    for (const TVerb &verb : verbs) {
+        std::string usage = std::string(verb.name) + " " + verb.syntax;
+        for (const TOption &option : verb.options)
+            if (option.inSummary)
+                usage += std::string(" [--") + option.name +
+                         (option.valueName ? std::string(" ") + option.valueName : std::string()) + "]";
+        text += ListEntry(usage, verb.summary);
+    }
+    return text + ListEntry("help [VERB]", "Show this help, or a verb's.");
+}
+
 std::optional<TCommand> ParseCommand(const TVerb &verb, const std::vector<std::string> &words)
 {
     TCommand command;

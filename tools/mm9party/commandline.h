@@ -64,6 +64,7 @@ struct TOption {
     const char *name;      // without the leading "--"
     const char *valueName; // nullptr for a flag
     const char *help;
+    bool inSummary = true; // named in the general help's list of verbs
 };
 
 // A verb that takes any number of arguments, none included.
@@ -75,6 +76,7 @@ struct TVerb {
     std::size_t argumentCount; // or AnyArgumentCount
     std::vector<TOption> options;
     const char *help;
+    const char *summary; // one sentence for the general help's list of verbs
     int (*run)(const TCommand &);
     int troubleStatus; // the exit status of a failure
     // Whether it saves into an existing savegame, which a failure's advice
@@ -87,6 +89,10 @@ const TVerb &FindVerb(const std::vector<TVerb> &verbs, const std::string &name);
 
 // "Usage: mm9party VERB ...", the verb's help and its options.
 std::string VerbHelp(const TVerb &verb);
+
+// The general help's list of verbs, one entry each: its name, syntax and
+// options in summary, and its summary in a column beside them, wrapped.
+std::string VerbList(const std::vector<TVerb> &verbs);
 
 // GNU style: options and arguments in any order, "--name value" or
 // "--name=value", "--" ends the options, and "-" alone is an argument.

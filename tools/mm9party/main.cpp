@@ -28,22 +28,17 @@
 
 namespace {
 
-const char *const GeneralHelp =
+const char *const GeneralHelpHead =
     "Usage: mm9party VERB [options] [--] ARGUMENTS...\n"
     "       mm9party --help | --version\n"
     "\n"
     "Finds, reads, compares and edits the party of a Might and Magic 9 savegame\n"
     "(*.hdr): the four characters that the mm9edit window shows.\n"
     "\n"
-    "Verbs:\n"
-    "  sample OUT.hdr [--seed N] [--force]  Write a synthetic demo savegame.\n"
-    "  dump FILE.hdr [--editable]           Print the four characters as JSON.\n"
-    "  apply FILE.hdr EDITS.json            Change the fields given in EDITS.json\n"
-    "                                       and save them into FILE.hdr in place.\n"
-    "  diff A.hdr B.hdr                     List the values that differ.\n"
-    "  find [FOLDER...] [--newest] [--json] List every savegame found, newest\n"
-    "                                       first, with its party.\n"
-    "  help [VERB]                          Show this help, or a verb's.\n"
+    "Verbs:\n";
+
+// After the list of verbs, which comes from the verbs themselves.
+const char *const GeneralHelpTail =
     "\n"
     "Options:\n"
     "  -h, --help     Show this help; after a verb, the verb's help.\n"
@@ -85,7 +80,8 @@ int Run(const std::vector<std::string> &words, TFailureContext &failure)
     if (first == "help" || first == "--help" || first == "-h") {
         if (words.size() > 2)
             UsageError("help takes at most one verb");
-        standardoutput::Write(words.size() == 2 ? VerbHelp(FindVerb(Verbs(), words[1])) : GeneralHelp);
+        standardoutput::Write(words.size() == 2 ? VerbHelp(FindVerb(Verbs(), words[1]))
+                                                : GeneralHelpHead + VerbList(Verbs()) + GeneralHelpTail);
         return ExitSuccess;
     }
     if (first == "--version") {

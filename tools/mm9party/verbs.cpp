@@ -6,7 +6,9 @@
 #include "samplefile.h"
 #include "standardoutput.h"
 
+#include "characterfields.h"
 #include "codepage.h"
+#include "codepagerules.h"
 #include "failures.h"
 #include "filestream.h"
 #include "samplesave.h"
@@ -39,22 +41,14 @@ const char *const SampleHelp =
     "for root), a file whose owner could not be kept, anything but a regular\n"
     "file, and a symbolic link (give the name of the file it points to).";
 
-// The same words for every verb that shows names.
-constexpr const char *CodePageHelp =
-    "A name is shown in the first code page that applies: --codepage N\n"
-    "(\"option\"); on Windows the system's ANSI code page when it is one of 874\n"
-    "and 1250 to 1258 (\"system\"); on Linux, for a file inside a Wine or\n"
-    "Proton prefix, the code page the prefix last ran under (the ACP in its\n"
-    "system.reg, \"prefix\"); on Linux otherwise the one Windows gives the\n"
-    "language of the first of LC_ALL, LC_CTYPE and LANG that is set\n"
-    "(\"locale\": ru, uk, be, bg, sr, mk, kk, ky, tt, mn 1251; pl, cs, sk, hu,\n"
-    "sl, hr, ro, bs, sq, sr@latin 1250; el 1253; tr, az 1254; he 1255; ar, fa,\n"
-    "ur 1256; et, lv, lt 1257; vi 1258; th 874); else 1252 (\"default\").";
+// The same words for every verb that shows names, and for mm9edit's help.
+std::string WithCodePageHelp(const char *help)
+{
+    return std::string(help) + "\n\n" + std::string(codepage::RulesHelp());
+}
 
-std::string WithCodePageHelp(const char *help) { return std::string(help) + "\n\n" + CodePageHelp; }
-
-const TOption CodePageOption = {"codepage", "N",
-                                "Show names in code page N: 874, 1250 to 1258."};
+// Every verb that shows names takes it: the list of verbs leaves it out.
+const TOption CodePageOption = {"codepage", "N", "Show names in code page N: 874, 1250 to 1258.", false};
 
 // --codepage, for every name shown from here on.
 void TakeCodePage(const TCommand &command)
@@ -92,6 +86,18 @@ const char *const DumpHelp =
 constexpr std::size_t MaxEditsMiB = 16;
 constexpr std::size_t MaxEditsSize = MaxEditsMiB << 20;
 
+// "Limits: ClassIndex 13, PotionFlags 255, SkillRanks 4, others 2147483647.":
+// each editable field's largest value, from the field table, on one line a
+// script can read (scripts/fault-save.sh does).
+std::string LimitsLine()
+{
+    std::string line = "Limits:";
+    for (const TCharacterField &field : CharacterFields)
+        if (field.use == TFieldUse::Editable && field.maximum != MaxNumber)
+            line += " " + std::string(field.key) + " " + std::to_string(field.maximum) + ",";
+    return line + " others " + std::to_string(MaxNumber) + ".";
+}
+
 // The ranges and the size limit come from the constants that enforce them.
 const std::string &ApplyHelp()
 {
@@ -122,7 +128,9 @@ const std::string &ApplyHelp()
         "may have at most " +
         std::to_string(MaxEditsMiB) +
         " MiB. All edits are checked before anything is\n"
-        "written; on any fault nothing is written.\n"
+        "written; on any fault nothing is written.\n" +
+        LimitsLine() +
+        "\n"
         "\n"
         "The changed values are listed on standard output. When the save\n"
         "succeeded but that list could not be written, or only closing the file\n"
@@ -351,13 +359,16 @@ int RunApply(const TCommand &command)
     TFileStream stream(savePath, TFileMode::OpenReadWrite);
     TCharacterTable table;
     savegame::TPartyBytes asRead = savegame::ReadParty(stream, table);
+    // The page dump would show the names in: the save's messages show a
+    // name the same way.
+    const codepage::TChoice namePage = codepage::ChoiceFor(savePath);
     const TCharacterTable before = table;
     try {
         partyjson::ApplyEdits(edits, table); // the ranges, now that the current values are known
     } catch (const partyjson::EEditError &error) {
         throw fromEdits(error);
     }
-    savegame::SaveParty(stream, table, asRead);
+    savegame::SaveParty(stream, table, asRead, namePage.page);
     try {
         savegame::CloseSavedFile(stream);
     } catch (const ESavedButNotClosed &note) {
@@ -437,16 +448,18 @@ const std::vector<TVerb> &Verbs()
         {"sample", "OUT.hdr", 1,
          {{"seed", "N", "Which sample to make, 0 to 4294967295 (default 9)."},
           {"force", nullptr, "Replace OUT.hdr if it exists, keeping its owner and mode."}},
-         SampleHelp, RunSample, ExitFailure},
+         SampleHelp, "Write a synthetic demo savegame.", RunSample, ExitFailure},
         {"dump", "FILE.hdr", 1, {{"editable", nullptr, "Print only the fields that apply accepts."}, CodePageOption},
-         dumpHelp.c_str(), RunDump, ExitFailure},
-        {"apply", "FILE.hdr EDITS.json", 2, {CodePageOption}, ApplyHelp().c_str(), RunApply, ExitFailure, true},
-        {"diff", "A.hdr B.hdr", 2, {CodePageOption}, diffHelp.c_str(), RunDiff, ExitUsage},
+         dumpHelp.c_str(), "Print the four characters as JSON.", RunDump, ExitFailure},
+        {"apply", "FILE.hdr EDITS.json", 2, {CodePageOption}, ApplyHelp().c_str(),
+         "Change the fields given in EDITS.json and save them into FILE.hdr in place.", RunApply, ExitFailure, true},
+        {"diff", "A.hdr B.hdr", 2, {CodePageOption}, diffHelp.c_str(), "List the values that differ.", RunDiff,
+         ExitUsage},
         {"find", "[FOLDER...]", AnyArgumentCount,
          {{"newest", nullptr, "Print only the path of the newest savegame the game loads."},
           {"json", nullptr, "Print the list as JSON."},
           CodePageOption},
-         findHelp.c_str(), RunFind, ExitFailure},
+         findHelp.c_str(), "List every savegame found, newest first, with its party.", RunFind, ExitFailure},
     };
     // clang-format on
     return list;

@@ -183,8 +183,8 @@ constexpr const char *OpenAgain = "open it again to edit what it holds now; noth
 // party's own bytes are known, to be the bytes it was read from.
 class TPlanVisitor {
 public:
-    TPlanVisitor(TStream &stream, TSavePlan &plan, const TPartyBytes *asRead)
-        : stream_(stream), plan_(plan), asRead_(asRead)
+    TPlanVisitor(TStream &stream, TSavePlan &plan, const TPartyBytes *asRead, int namePage)
+        : stream_(stream), plan_(plan), asRead_(asRead), namePage_(namePage)
     {
         plan_.fileSize = stream_.Size();
         stream_.MoveTo(PartyOffset);
@@ -214,8 +214,8 @@ private:
         // The walks agree on every field before this one, counters included,
         // so the two stand at the same offset.
         if (then && !std::equal(then->bytes.begin(), then->bytes.end(), planned.original.begin()))
-            ThrowChangedSinceOpened(stream_, DescribeDifference(planned, then->bytes.data(), planned.original.data(),
-                                                                codepage::ChoiceFor(stream_.FileName()).page));
+            ThrowChangedSinceOpened(stream_,
+                                    DescribeDifference(planned, then->bytes.data(), planned.original.data(), namePage_));
         plan_.fields.push_back(planned);
         return plan_.fields.back();
     }
@@ -223,15 +223,16 @@ private:
     TStream &stream_;
     TSavePlan &plan_;
     const TPartyBytes *asRead_;
+    int namePage_; // the page the caller shows names in, for a changed name
     std::size_t k_ = 0;
 };
 
-TSavePlan PlanSave(TStream &stream, const TCharacterTable &table, const TPartyBytes *asRead)
+TSavePlan PlanSave(TStream &stream, const TCharacterTable &table, const TPartyBytes *asRead, int namePage)
 {
     TSavePlan plan;
     plan.table = table;
     plan.fields.reserve(asRead ? asRead->size() : 0);
-    TPlanVisitor visitor(stream, plan, asRead);
+    TPlanVisitor visitor(stream, plan, asRead, namePage);
     WalkParty(plan.table, visitor);
     return plan;
 }
@@ -579,9 +580,9 @@ private:
 
 // A save in its four steps: the plan, the writes under the hold, the read
 // back, and on any failure after the plan, the rollback.
-void Save(TStream &stream, TCharacterTable &table, TPartyBytes *asRead)
+void Save(TStream &stream, TCharacterTable &table, TPartyBytes *asRead, int namePage)
 {
-    TSavePlan plan = PlanSave(stream, table, asRead);
+    TSavePlan plan = PlanSave(stream, table, asRead, namePage);
     std::vector<TWriteRun> runs = WriteRuns(plan);
     if (!runs.empty()) {
         TWritten written;
@@ -610,9 +611,13 @@ TPartyBytes ReadParty(TStream &stream, TCharacterTable &table)
     return found;
 }
 
-void SaveParty(TStream &stream, TCharacterTable &table, TPartyBytes &asRead) { Save(stream, table, &asRead); }
+void SaveParty(TStream &stream, TCharacterTable &table, TPartyBytes &asRead, int namePage)
+{
+    Save(stream, table, &asRead, namePage);
+}
 
-void SaveParty(TStream &stream, TCharacterTable &table) { Save(stream, table, nullptr); }
+// Without the bytes read, no message compares a name: any page will do.
+void SaveParty(TStream &stream, TCharacterTable &table) { Save(stream, table, nullptr, codepage::DefaultPage); }
 
 void CloseSavedFile(TStream &stream)
 {

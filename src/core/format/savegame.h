@@ -49,9 +49,13 @@ TPartyBytes ReadParty(TStream &stream, TCharacterTable &table);
 // the failure's cause says how that went, and names any range that may hold
 // a mix of this save's and another program's writes.
 //
+// namePage is the code page the caller shows the party's names in (one of
+// codepage::Pages): the message about a name that changed since shows it in
+// the same page, as the player saw it.
+//
 // On success the records' layout counters hold what the file holds, and
 // asRead holds the bytes now saved, ready for the next save.
-void SaveParty(TStream &stream, TCharacterTable &table, TPartyBytes &asRead);
+void SaveParty(TStream &stream, TCharacterTable &table, TPartyBytes &asRead, int namePage);
 
 // The same for a caller that has held the file to itself since it read the
 // party, or that never read it: nothing to compare with.
