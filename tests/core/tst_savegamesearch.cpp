@@ -4,10 +4,10 @@
 // are not savegames, links and a folder nobody may read; on Windows a fake
 // drive with Program Files and its VirtualStore copy.
 
-#include "launcherconfig.h"
 #include "savefixture.h"
-#include "savegamesearch.h"
-#include "searchsystem.h"
+#include "search/launcherconfig.h"
+#include "search/savegamesearch.h"
+#include "search/searchsystem.h"
 
 #include <QDateTime>
 #include <QDir>

@@ -3,7 +3,7 @@
 
 #include "partyjson.h"
 #include "partysystem.h"
-#include "programarguments.h"
+#include "system/programarguments.h"
 
 #include <cstdio>
 

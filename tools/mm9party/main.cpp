@@ -16,9 +16,9 @@
 #include "standardoutput.h"
 #include "verbs.h"
 
-#include "failureadvice.h"
-#include "failures.h"
-#include "programarguments.h"
+#include "system/failureadvice.h"
+#include "system/failures.h"
+#include "system/programarguments.h"
 #include "version.h"
 
 #include <cstdio>

@@ -3,8 +3,8 @@
 // are bytes.
 #include "partysystem.h"
 
-#include "failures.h"
-#include "systemerror.h"
+#include "system/failures.h"
+#include "system/systemerror.h"
 
 #include <algorithm>
 #include <cerrno>

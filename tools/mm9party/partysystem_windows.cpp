@@ -3,10 +3,10 @@
 // names that are UTF-8 inside the program and UTF-16 at the system.
 #include "partysystem.h"
 
-#include "consoletext.h"
-#include "failures.h"
-#include "systemerror.h"
-#include "widetext.h"
+#include "system/consoletext.h"
+#include "system/failures.h"
+#include "system/systemerror.h"
+#include "system/widetext.h"
 
 #include <algorithm>
 #include <cstdio>

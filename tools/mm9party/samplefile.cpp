@@ -3,8 +3,8 @@
 
 #include "partysystem.h"
 
-#include "failures.h"
-#include "systemerror.h"
+#include "system/failures.h"
+#include "system/systemerror.h"
 
 namespace samplefile {
 

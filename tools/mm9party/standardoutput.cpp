@@ -3,7 +3,7 @@
 
 #include "partysystem.h"
 
-#include "systemerror.h"
+#include "system/systemerror.h"
 
 EOutputError::EOutputError(int error)
     : std::runtime_error("cannot write to standard output: " + SystemErrorText(error)), error_(error)

@@ -6,14 +6,14 @@
 #include "samplefile.h"
 #include "standardoutput.h"
 
-#include "characterfields.h"
-#include "codepage.h"
-#include "codepagerules.h"
-#include "failures.h"
-#include "filestream.h"
+#include "format/characterfields.h"
+#include "format/codepage.h"
+#include "format/codepagerules.h"
+#include "format/savegame.h"
 #include "samplesave.h"
-#include "savegame.h"
-#include "savegamesearch.h"
+#include "search/savegamesearch.h"
+#include "system/failures.h"
+#include "system/filestream.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>

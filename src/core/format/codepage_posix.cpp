@@ -2,7 +2,7 @@
 // Linux has no code page of its own: a savegame inside a Wine or Proton
 // prefix takes the one its prefix last ran under, any other the one Windows
 // gives the locale's language.
-#include "codepage.h"
+#include "format/codepage.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Windows decodes a program's text in its ANSI code page, and so did the
 // game: names are shown in it wherever the savegame lies.
-#include "codepage.h"
+#include "format/codepage.h"
 
 #include <windows.h>
 

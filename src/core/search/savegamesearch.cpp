@@ -1,10 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "savegamesearch.h"
+#include "search/savegamesearch.h"
 
-#include "codepage.h"
-#include "filestream.h"
-#include "launcherconfig.h"
-#include "savegame.h"
+#include "format/codepage.h"
+#include "format/savegame.h"
+#include "search/launcherconfig.h"
+#include "system/filestream.h"
 
 #include <algorithm>
 #include <array>

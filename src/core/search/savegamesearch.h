@@ -4,9 +4,9 @@
 // Proton, the launchers and Windows keep games, searched within bounds, and
 // each *.hdr file found there read with the editor's own read walk.
 
-#include "codepage.h"
-#include "party.h"
-#include "searchsystem.h"
+#include "format/codepage.h"
+#include "format/party.h"
+#include "search/searchsystem.h"
 
 #include <cstdint>
 #include <string>

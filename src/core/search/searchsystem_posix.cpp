@@ -2,7 +2,7 @@
 // The savegame search's system requests on Linux: directory streams with
 // the entry types the kernel hands out (no stat per entry), and the
 // environment's answers about the player's home.
-#include "searchsystem.h"
+#include "search/searchsystem.h"
 
 #include <cerrno>
 #include <cstdlib>

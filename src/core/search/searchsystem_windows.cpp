@@ -3,9 +3,9 @@
 // listings (the entry's attributes come with it), the registry's Steam, the
 // fixed drives and the environment's folders. Names are UTF-8 inside, UTF-16
 // at the system.
-#include "searchsystem.h"
+#include "search/searchsystem.h"
 
-#include "widetext.h"
+#include "system/widetext.h"
 
 #include <cstdio>
 #include <iterator>

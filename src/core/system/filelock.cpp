@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "filelock.h"
+#include "system/filelock.h"
 
 #include <cerrno>
 #include <csignal>

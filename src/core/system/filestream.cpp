@@ -2,10 +2,10 @@
 // The stream's platform-free half: positions, continued requests, and the
 // failures that name the file. The system requests are in
 // filestream_posix.cpp and filestream_windows.cpp.
-#include "filestream.h"
+#include "system/filestream.h"
 
-#include "failures.h"
-#include "systemerror.h"
+#include "system/failures.h"
+#include "system/systemerror.h"
 
 #include <algorithm>
 

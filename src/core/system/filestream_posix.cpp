@@ -1,11 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The file stream on Linux and other POSIX systems: pread/pwrite at the
 // stream's own position, kept to ourselves by a lock and a lease.
-#include "filestream.h"
+#include "system/filestream.h"
 
-#include "failures.h"
-#include "filelock.h"
-#include "systemerror.h"
+#include "system/failures.h"
+#include "system/filelock.h"
+#include "system/systemerror.h"
 
 #include <cerrno>
 #include <cstring>

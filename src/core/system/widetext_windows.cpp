@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "widetext.h"
+#include "system/widetext.h"
 
 #include <windows.h>
 
