@@ -13,6 +13,7 @@
 #include "samplesave.h"
 #include "search/savegamesearch.h"
 #include "system/failures.h"
+#include "system/fileinfo.h"
 #include "system/filestream.h"
 
 #include <QJsonArray>
@@ -219,7 +220,7 @@ std::string FoundText(const std::vector<const savegamesearch::TSavegame *> &save
 {
     std::string text;
     for (const savegamesearch::TSavegame *savegame : savegames) {
-        text += savegame->path + "\n  written " + searchsystem::LocalTimeText(savegame->written) + ": " +
+        text += savegame->path + "\n  written " + os::LocalTimeText(savegame->written) + ": " +
                 PartyLine(*savegame) + "\n";
         if (!savegame->shadowedBy.empty())
             text += "  shadowed: the game loads " + savegame->shadowedBy + " instead\n";

@@ -6,7 +6,7 @@
 
 #include "format/codepage.h"
 #include "format/party.h"
-#include "search/searchsystem.h"
+#include "system/places.h"
 
 #include <cstdint>
 #include <string>
@@ -61,8 +61,8 @@ struct TSearchResult {
 };
 
 // The usual places of a Linux system and of a Windows system.
-std::vector<TPlace> LinuxPlaces(const searchsystem::TLinuxFacts &facts);
-std::vector<TPlace> WindowsPlaces(const searchsystem::TWindowsFacts &facts);
+std::vector<TPlace> LinuxPlaces(const os::TLinuxFacts &facts);
+std::vector<TPlace> WindowsPlaces(const os::TWindowsFacts &facts);
 // This system's.
 std::vector<TPlace> UsualPlaces();
 // Folders named by the player.

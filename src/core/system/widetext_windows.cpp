@@ -24,3 +24,12 @@ std::string Utf8FromWide(std::wstring_view text)
     WideCharToMultiByte(CP_UTF8, 0, text.data(), int(text.size()), narrow.data(), length, nullptr, nullptr);
     return narrow;
 }
+
+std::optional<std::wstring> SystemName(const std::string &path)
+{
+    try {
+        return WideFromUtf8(path);
+    } catch (const EConvertText &) {
+        return std::nullopt;
+    }
+}
