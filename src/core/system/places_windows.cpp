@@ -37,7 +37,6 @@ std::string RegistryText(HKEY root, const wchar_t *key, const wchar_t *value)
     return path;
 }
 
-
 } // namespace
 
 TSystemFacts Facts()
