@@ -2,9 +2,9 @@
 #include "verbs.h"
 
 #include "partyjson.h"
-#include "partysystem.h"
 #include "samplefile.h"
 #include "standardoutput.h"
+#include "system/plainfiles.h"
 
 #include "format/characterfields.h"
 #include "format/codepage.h"
@@ -278,7 +278,7 @@ std::string NothingFound(const savegamesearch::TSearchResult &result, bool given
 // to just past the limit, so an endless input ends the read at once.
 QByteArray ReadEdits(const std::string &path, const std::string &shownName)
 {
-    partysystem::TInputFile input;
+    os::TInputFile input;
     if (path == "-")
         input.OpenStandardInput();
     else if (const int error = input.Open(path); error != 0)
