@@ -5,12 +5,12 @@
 //   bench_walks --once read|save FILE   (one read, or one read and an
 //                                        all-fields save, for strace -c)
 
-#include "filestream.h"
+#include "format/savegame.h"
 #include "partyedits.h"
 #include "partyjson.h"
 #include "samplesave.h"
-#include "savegame.h"
 #include "streamdoubles.h"
+#include "system/filestream.h"
 
 #include <benchmark/benchmark.h>
 

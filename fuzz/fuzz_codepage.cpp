@@ -6,7 +6,7 @@
 // shows without a control character; a page that comes out
 // of any of the texts is always one a name can be in.
 
-#include "codepage.h"
+#include "format/codepage.h"
 
 #include <QString>
 

@@ -6,8 +6,8 @@
 // is text a terminal shows as it is, of a readable length; what mm9edit
 // takes is one of the words and a page a name can be in.
 
-#include "codepage.h"
 #include "commandline.h"
+#include "format/codepage.h"
 #include "startoptions.h"
 #include "verbs.h"
 

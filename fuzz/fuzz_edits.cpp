@@ -6,12 +6,12 @@
 // values asked for; and what dump --editable prints of the result applies
 // back to the same party unchanged.
 
-#include "characterfields.h"
+#include "format/characterfields.h"
+#include "format/savegame.h"
+#include "format/savegamelayout.h"
 #include "memorystream.h"
 #include "partyjson.h"
 #include "samplesave.h"
-#include "savegame.h"
-#include "savegamelayout.h"
 
 #include <QByteArray>
 

@@ -5,7 +5,7 @@
 // launcher writes them (Heroic's JSON by Qt's writer), which must read back
 // as the same names.
 
-#include "launcherconfig.h"
+#include "search/launcherconfig.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>

@@ -5,12 +5,12 @@
 // the line find prints of it, in every code page, is text a terminal shows
 // as it is: UTF-8 without a control character.
 
-#include "codepage.h"
-#include "failures.h"
+#include "format/codepage.h"
+#include "format/savegame.h"
+#include "format/savegamelayout.h"
 #include "memorystream.h"
-#include "savegame.h"
-#include "savegamelayout.h"
-#include "savegamesearch.h"
+#include "search/savegamesearch.h"
+#include "system/failures.h"
 
 #include <QString>
 

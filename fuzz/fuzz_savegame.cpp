@@ -5,13 +5,13 @@
 // changes only the editable fields, never the length, and gives what a save
 // without the fault gives; a save that fails leaves every byte as it was.
 
-#include "failures.h"
+#include "format/savegame.h"
+#include "format/savegamelayout.h"
 #include "handlayout.h"
 #include "memorystream.h"
 #include "partyedits.h"
-#include "savegame.h"
-#include "savegamelayout.h"
 #include "streamdoubles.h"
+#include "system/failures.h"
 
 #include <algorithm>
 #include <cstdint>

@@ -7,7 +7,7 @@
 // across it. Whatever the text and wherever the edge, a file with one
 // Codepage key gives the page the whole file's text gives.
 
-#include "codepage.h"
+#include "format/codepage.h"
 
 #include <fcntl.h>
 #include <unistd.h>

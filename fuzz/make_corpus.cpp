@@ -3,11 +3,11 @@
 // name under the one given (which must exist): sample savegames from the
 // project's own builder, their dumps as edits, their names, and settings
 // files as Wine and the launchers write them.
-#include "codepage.h"
+#include "format/codepage.h"
+#include "format/savegame.h"
+#include "format/savegamelayout.h"
 #include "partyjson.h"
 #include "samplesave.h"
-#include "savegame.h"
-#include "savegamelayout.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>

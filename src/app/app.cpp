@@ -4,12 +4,12 @@
 // loop.
 
 #include "application.h"
-#include "codepage.h"
+#include "format/codepage.h"
 #include "main.h"
-#include "programarguments.h"
-#include "savegamesearch.h"
+#include "search/savegamesearch.h"
 #include "startoptions.h"
 #include "starttext.h"
+#include "system/programarguments.h"
 #include "systemfilename.h"
 #include "version.h"
 

@@ -3,8 +3,8 @@
 
 #include "starttext.h"
 
-#include "codepage.h"
-#include "codepagerules.h"
+#include "format/codepage.h"
+#include "format/codepagerules.h"
 
 #include <QString>
 

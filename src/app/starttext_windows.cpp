@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "starttext.h"
 
-#include "consoletext.h"
-#include "widetext.h"
+#include "system/consoletext.h"
+#include "system/widetext.h"
 
 #include <windows.h>
 

@@ -2,7 +2,7 @@
 #include "errorbox.h"
 
 #include "applicationtitle.h"
-#include "failures.h"
+#include "system/failures.h"
 
 #include <QAbstractButton>
 #include <QMessageBox>

@@ -2,7 +2,7 @@
 #pragma once
 // How a failure reaches the user: a modal box with the failure's message.
 
-#include "failureadvice.h"
+#include "system/failureadvice.h"
 
 #include <QString>
 

@@ -4,10 +4,10 @@
 #include "inputhelp.h"
 #include "main.h"
 
-#include "filestream.h"
+#include "format/party.h"
+#include "format/savegame.h"
 #include "opendialog.h"
-#include "party.h"
-#include "savegame.h"
+#include "system/filestream.h"
 #include "systemfilename.h"
 
 #include <QFileInfo>

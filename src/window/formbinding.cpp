@@ -10,11 +10,11 @@
 #include "main.h"
 #include "tabcontrol.h"
 
-#include "characterfields.h"
-#include "codepage.h"
-#include "failures.h"
+#include "format/characterfields.h"
+#include "format/codepage.h"
+#include "format/party.h"
 #include "numbers.h"
-#include "party.h"
+#include "system/failures.h"
 
 #include <QCheckBox>
 #include <QComboBox>

@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "inputhelp.h"
 
-#include "characterfields.h"
-#include "party.h"
+#include "format/characterfields.h"
+#include "format/party.h"
 
 #include <QStringList>
 

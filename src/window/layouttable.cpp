@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "layouttable.h"
 
+#include "format/party.h"
 #include "main.h"
-#include "party.h"
 
 #include <algorithm>
 #include <array>

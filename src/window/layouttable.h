@@ -10,7 +10,7 @@
 // form binding, the tool tips and a failed Update's details are made from
 // it; the kind of control is the field's own (characterfields.h).
 
-#include "characterfields.h"
+#include "format/characterfields.h"
 // The window the table describes and the classes of its components: the
 // table names their members but needs nothing else of them.
 #include "componentclasses.h"

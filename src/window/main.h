@@ -3,10 +3,10 @@
 // The editor's one window: its components, the form binding that moves one
 // character between the controls and Characters, and the event handlers.
 
-#include "codepage.h"
 #include "componentclasses.h"
-#include "failureadvice.h"
-#include "savegame.h"
+#include "format/codepage.h"
+#include "format/savegame.h"
+#include "system/failureadvice.h"
 
 #include <QMainWindow>
 

@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "numbers.h"
 
-#include "failures.h"
 #include "hexdigit.h"
+#include "system/failures.h"
 
 #include <optional>
 

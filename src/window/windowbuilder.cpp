@@ -4,11 +4,11 @@
 #include "main.h"
 
 #include "comboedit.h"
+#include "format/party.h"
 #include "groupbox.h"
 #include "inputhelp.h"
 #include "layouttable.h"
 #include "opendialog.h"
-#include "party.h"
 #include "tabcontrol.h"
 
 #include <QCheckBox>

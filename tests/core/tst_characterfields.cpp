@@ -4,9 +4,9 @@
 // a counter exactly when it is one, under the name the description gives
 // it; and the sample party stays within the limits a player has.
 
-#include "characterfields.h"
+#include "format/characterfields.h"
+#include "format/savegamelayout.h"
 #include "samplesave.h"
-#include "savegamelayout.h"
 
 #include <QStringList>
 #include <QTest>

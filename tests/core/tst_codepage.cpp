@@ -5,8 +5,8 @@
 // gets: from --codepage, a Wine or Proton prefix's system.reg, or the
 // locale's language.
 
-#include "codepage.h"
-#include "codepagerules.h"
+#include "format/codepage.h"
+#include "format/codepagerules.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // What a failed Open or Save advises the player to do.
 
-#include "failureadvice.h"
-#include "failures.h"
+#include "system/failureadvice.h"
+#include "system/failures.h"
 #include "systemfile.h"
 
 #include <QTest>

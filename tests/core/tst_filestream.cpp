@@ -1,10 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "failures.h"
-#include "filestream.h"
+#include "format/savegame.h"
 #include "otherprocess.h"
 #include "savefixture.h"
-#include "savegame.h"
 #include "streamdoubles.h"
+#include "system/failures.h"
+#include "system/filestream.h"
 #include "systemfile.h"
 
 #include <QFileInfo>
@@ -14,7 +14,7 @@
 #include <memory>
 
 #ifndef Q_OS_WIN
-#include "filelock.h"
+#include "system/filelock.h"
 #endif
 
 class TestFileStream : public QObject {

@@ -6,9 +6,9 @@
 // laid out byte by byte from that table, not by the walk they check, so a
 // walk that visits two fields in the wrong order cannot agree with them.
 
+#include "format/savegame.h"
 #include "handlayout.h"
 #include "memorystream.h"
-#include "savegame.h"
 
 #include <QTest>
 

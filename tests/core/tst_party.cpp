@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "failures.h"
-#include "party.h"
+#include "format/party.h"
+#include "system/failures.h"
 
 #include <QTest>
 

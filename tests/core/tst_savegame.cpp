@@ -1,12 +1,12 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "codepage.h"
 #include "comparisons.h"
-#include "failures.h"
+#include "format/codepage.h"
+#include "format/savegame.h"
 #include "memorystream.h"
 #include "partyedits.h"
 #include "savefixture.h"
-#include "savegame.h"
 #include "streamdoubles.h"
+#include "system/failures.h"
 #include "systemfile.h"
 
 #include <QProcess>

@@ -4,10 +4,11 @@
 // are not savegames, links and a folder nobody may read; on Windows a fake
 // drive with Program Files and its VirtualStore copy.
 
-#include "launcherconfig.h"
 #include "savefixture.h"
-#include "savegamesearch.h"
-#include "searchsystem.h"
+#include "search/launcherconfig.h"
+#include "search/savegamesearch.h"
+#include "system/directory.h"
+#include "system/fileinfo.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -30,7 +31,7 @@ Q_DECLARE_METATYPE(TNames)
 
 namespace {
 
-const bool OnWindows = searchsystem::Separator == '\\';
+const bool OnWindows = os::Separator == '\\';
 
 // A file that ends in .hdr and is no savegame: a Radiance image's header and
 // its run-length pixels.
@@ -286,14 +287,14 @@ void TestSavegameSearch::findsWhatTheGameWrote()
 
     std::vector<savegamesearch::TPlace> places;
     if (OnWindows) {
-        searchsystem::TWindowsFacts facts;
+        os::TWindowsFacts facts;
         facts.fixedDrives = {built.Native("C") + "\\"};
         facts.programFiles = {built.Native("C/Program Files (x86)")};
         facts.localAppData = built.Native("C/Users/player/AppData/Local");
         facts.steamPaths = {built.Native("C/Program Files (x86)/Steam")};
         places = savegamesearch::WindowsPlaces(facts);
     } else {
-        searchsystem::TLinuxFacts facts;
+        os::TLinuxFacts facts;
         facts.home = built.Native("home");
         facts.winePrefix = built.Native("elsewhere/prefix");
         facts.dataHome = facts.home + "/.local/share";
@@ -303,7 +304,7 @@ void TestSavegameSearch::findsWhatTheGameWrote()
     const savegamesearch::TSearchResult result = savegamesearch::Search(places);
 
     // Back to names relative to root, as the rows write them.
-    const QString resolvedRoot = QString::fromStdString(searchsystem::ResolvedFolder(root.toStdString()).value());
+    const QString resolvedRoot = QString::fromStdString(os::ResolvedFolder(root.toStdString()).value());
     const auto relative = [&](const std::string &path) {
         return QDir::fromNativeSeparators(QString::fromStdString(path)).mid(QDir::fromNativeSeparators(resolvedRoot).size() + 1);
     };

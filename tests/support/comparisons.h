@@ -4,9 +4,9 @@
 // tables names the first field that differs, of two byte buffers the first
 // byte. FirstDifference gives the same text for QVERIFY2 messages.
 
-#include "characterfields.h"
-#include "party.h"
-#include "savegamelayout.h"
+#include "format/characterfields.h"
+#include "format/party.h"
+#include "format/savegamelayout.h"
 
 #include <QByteArray>
 #include <QTest>

@@ -3,7 +3,7 @@
 // The character block's layout counted by hand, independent of the walk
 // code, for the tests and the fuzzer to check the walks against.
 
-#include "party.h"
+#include "format/party.h"
 
 #include <cstdint>
 #include <utility>

@@ -8,7 +8,7 @@
 // before as zeros; the fuzzer uses that to leave out the long stretch
 // before the party, which no walk reads.
 
-#include "filestream.h"
+#include "system/filestream.h"
 
 #include <cstdint>
 #include <string>

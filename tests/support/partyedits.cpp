@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "partyedits.h"
 
-#include "characterfields.h"
+#include "format/characterfields.h"
 
 #include <random>
 

@@ -3,7 +3,7 @@
 // An edit of every field a save writes, each to a value other than the one
 // it held, so that a save of the result must write all of them.
 
-#include "party.h"
+#include "format/party.h"
 
 #include <cstdint>
 

@@ -2,9 +2,9 @@
 #pragma once
 // Savegame files on disk for tests, made by the project's own sample builder.
 
+#include "format/savegamelayout.h"
 #include "handlayout.h"
 #include "samplesave.h"
-#include "savegamelayout.h"
 
 #include <QByteArray>
 #include <QDir>

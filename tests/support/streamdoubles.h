@@ -4,7 +4,7 @@
 // level of single system requests: one that records where each request
 // landed, and one that fails a chosen request the way a system can.
 
-#include "filestream.h"
+#include "system/filestream.h"
 
 #include <cerrno>
 #include <cstdint>

@@ -6,8 +6,8 @@
 // (and the cause the stream gives for it), a file that is not a regular
 // one, and a file replaced under its name by another.
 
-#include "failures.h"
-#include "systemerror.h"
+#include "system/failures.h"
+#include "system/systemerror.h"
 
 #include <QFile>
 #include <QString>

@@ -2,13 +2,13 @@
 // mm9party end to end: the built binary run on real files in a temporary
 // directory, checked byte by byte against the core's sample builder.
 
-#include "characterfields.h"
-#include "filestream.h"
+#include "format/characterfields.h"
+#include "format/savegame.h"
 #include "otherprocess.h"
 #include "partyjson.h"
 #include "samplesave.h"
 #include "savefixture.h"
-#include "savegame.h"
+#include "system/filestream.h"
 #include "version.h"
 
 #include <QDateTime>

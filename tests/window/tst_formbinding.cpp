@@ -6,8 +6,8 @@
 #include "tabcontrol.h"
 #include "windowtest.h"
 
-#include "failures.h"
-#include "party.h"
+#include "format/party.h"
+#include "system/failures.h"
 
 #include <QAction>
 #include <QCheckBox>

@@ -4,8 +4,8 @@
 
 #include "windowtest.h"
 
+#include "format/party.h"
 #include "opendialog.h"
-#include "party.h"
 #include "samplesave.h"
 
 #include <QAction>

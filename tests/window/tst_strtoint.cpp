@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The integer parse behind every number box, and the number display.
 
-#include "failures.h"
 #include "numbers.h"
+#include "system/failures.h"
 
 #include <QTest>
 

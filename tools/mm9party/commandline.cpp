@@ -2,8 +2,8 @@
 #include "commandline.h"
 
 #include "partyjson.h"
-#include "partysystem.h"
-#include "programarguments.h"
+#include "system/programarguments.h"
+#include "system/standardstreams.h"
 
 #include <cstdio>
 
@@ -17,7 +17,7 @@ std::string Excerpt(const std::string &text)
 void PrintError(const std::string &message)
 {
     const std::string line = "mm9party: " + message + "\n";
-    partysystem::WriteStandardError(line);
+    os::WriteStandardError(line);
 }
 
 namespace {

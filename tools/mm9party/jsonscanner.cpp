@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "jsonscanner.h"
 
-#include "characterfields.h"
+#include "format/characterfields.h"
 #include "partyjson.h"
 
 #include <QSet>

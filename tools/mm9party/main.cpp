@@ -11,14 +11,14 @@
 
 #include "commandline.h"
 #include "partyjson.h"
-#include "partysystem.h"
 #include "samplefile.h"
 #include "standardoutput.h"
+#include "system/standardstreams.h"
 #include "verbs.h"
 
-#include "failureadvice.h"
-#include "failures.h"
-#include "programarguments.h"
+#include "system/failureadvice.h"
+#include "system/failures.h"
+#include "system/programarguments.h"
 #include "version.h"
 
 #include <cstdio>
@@ -104,7 +104,7 @@ int Run(const std::vector<std::string> &words, TFailureContext &failure)
 
 int main(int argc, char **argv)
 {
-    partysystem::PrepareStandardStreams();
+    os::PrepareStandardStreams();
     const std::vector<std::string> words = ProgramArguments(argc, argv);
     TFailureContext failure;
     try {
@@ -113,7 +113,7 @@ int main(int argc, char **argv)
         return status;
     } catch (const EUsageError &error) {
         PrintError(error.what());
-        partysystem::WriteStandardError("Run 'mm9party --help' for usage.\n");
+        os::WriteStandardError("Run 'mm9party --help' for usage.\n");
         return ExitUsage;
     } catch (const EInputError &error) {
         PrintError(error.what());

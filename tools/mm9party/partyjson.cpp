@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "partyjson.h"
 
-#include "characterfields.h"
+#include "format/characterfields.h"
 #include "jsonscanner.h"
 
 #include <QJsonArray>

@@ -9,8 +9,8 @@
 // A character object may carry "index" (0..3) to say which record it edits;
 // otherwise its position in the array says so.
 
-#include "codepage.h"
-#include "party.h"
+#include "format/codepage.h"
+#include "format/party.h"
 
 #include <QByteArray>
 #include <QJsonDocument>

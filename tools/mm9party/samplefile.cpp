@@ -1,10 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "samplefile.h"
 
-#include "partysystem.h"
+#include "system/plainfiles.h"
 
-#include "failures.h"
-#include "systemerror.h"
+#include "system/failures.h"
+#include "system/systemerror.h"
 
 namespace samplefile {
 
@@ -17,7 +17,7 @@ public:
     ~TRemoveUnlessKept()
     {
         if (!kept_)
-            partysystem::RemoveFile(path_);
+            os::RemoveFile(path_);
     }
     TRemoveUnlessKept(const TRemoveUnlessKept &) = delete;
     TRemoveUnlessKept &operator=(const TRemoveUnlessKept &) = delete;
@@ -37,9 +37,9 @@ private:
 
 void WriteNew(const std::string &path, const std::vector<std::uint8_t> &bytes)
 {
-    partysystem::TOutputFile file;
+    os::TOutputFile file;
     if (const int error = file.CreateNew(path); error != 0) {
-        if (partysystem::FileExists(error))
+        if (os::FileExists(error))
             throw ERefusedFile(path + " already exists; add --force to replace it");
         Fail("Cannot create file " + path, error);
     }
@@ -55,9 +55,9 @@ void WriteNew(const std::string &path, const std::vector<std::uint8_t> &bytes)
 
 void Replace(const std::string &path, const std::vector<std::uint8_t> &bytes)
 {
-    using TKind = partysystem::TExistingFile::TKind;
-    partysystem::TExistingFile old;
-    if (const int error = partysystem::Inspect(path, old); error != 0)
+    using TKind = os::TExistingFile::TKind;
+    os::TExistingFile old;
+    if (const int error = os::Inspect(path, old); error != 0)
         Fail("Cannot replace file " + path, error);
     if (old.kind == TKind::None)
         return WriteNew(path, bytes);
@@ -68,12 +68,12 @@ void Replace(const std::string &path, const std::vector<std::uint8_t> &bytes)
     if (!old.readOnly.empty())
         throw ERefusedFile(path + " " + old.readOnly + "; it is left alone");
 
-    partysystem::TOutputFile file;
+    os::TOutputFile file;
     std::string temporary;
     if (const int error = file.CreateTemporaryBeside(path, temporary); error != 0)
         Fail("Cannot create a temporary file beside " + path, error);
     TRemoveUnlessKept made(temporary);
-    partysystem::KeepOwnerAndMode(file, old, path);
+    os::KeepOwnerAndMode(file, old, path);
     int error = file.WriteAll(bytes);
     if (error == 0)
         error = file.FlushToDevice();
@@ -82,7 +82,7 @@ void Replace(const std::string &path, const std::vector<std::uint8_t> &bytes)
         error = closeError;
     if (error != 0)
         Fail("Cannot write file " + path, error);
-    if (const int replaceError = partysystem::ReplaceWith(temporary, path); replaceError != 0)
+    if (const int replaceError = os::ReplaceWith(temporary, path); replaceError != 0)
         Fail("Cannot replace file " + path, replaceError);
     made.Keep();
 }

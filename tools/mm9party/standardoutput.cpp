@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "standardoutput.h"
 
-#include "partysystem.h"
+#include "system/standardstreams.h"
 
-#include "systemerror.h"
+#include "system/systemerror.h"
 
 EOutputError::EOutputError(int error)
     : std::runtime_error("cannot write to standard output: " + SystemErrorText(error)), error_(error)
@@ -19,13 +19,13 @@ bool closed = false;
 void Write(std::string_view text)
 {
     if (closed)
-        throw EOutputError(partysystem::StandardOutputClosedError());
-    const int error = partysystem::WriteStandardOutput(text);
+        throw EOutputError(os::StandardOutputClosedError());
+    const int error = os::WriteStandardOutput(text);
     if (error == 0)
         return;
     // This error is the one to report; closing must not report it again.
     closed = true;
-    partysystem::CloseStandardOutput();
+    os::CloseStandardOutput();
     throw EOutputError(error);
 }
 
@@ -34,7 +34,7 @@ void Close()
     if (closed)
         return;
     closed = true;
-    if (const int error = partysystem::CloseStandardOutput(); error != 0)
+    if (const int error = os::CloseStandardOutput(); error != 0)
         throw EOutputError(error);
 }
 

@@ -2,18 +2,19 @@
 #include "verbs.h"
 
 #include "partyjson.h"
-#include "partysystem.h"
 #include "samplefile.h"
 #include "standardoutput.h"
+#include "system/plainfiles.h"
 
-#include "characterfields.h"
-#include "codepage.h"
-#include "codepagerules.h"
-#include "failures.h"
-#include "filestream.h"
+#include "format/characterfields.h"
+#include "format/codepage.h"
+#include "format/codepagerules.h"
+#include "format/savegame.h"
 #include "samplesave.h"
-#include "savegame.h"
-#include "savegamesearch.h"
+#include "search/savegamesearch.h"
+#include "system/failures.h"
+#include "system/fileinfo.h"
+#include "system/filestream.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -219,7 +220,7 @@ std::string FoundText(const std::vector<const savegamesearch::TSavegame *> &save
 {
     std::string text;
     for (const savegamesearch::TSavegame *savegame : savegames) {
-        text += savegame->path + "\n  written " + searchsystem::LocalTimeText(savegame->written) + ": " +
+        text += savegame->path + "\n  written " + os::LocalTimeText(savegame->written) + ": " +
                 PartyLine(*savegame) + "\n";
         if (!savegame->shadowedBy.empty())
             text += "  shadowed: the game loads " + savegame->shadowedBy + " instead\n";
@@ -277,7 +278,7 @@ std::string NothingFound(const savegamesearch::TSearchResult &result, bool given
 // to just past the limit, so an endless input ends the read at once.
 QByteArray ReadEdits(const std::string &path, const std::string &shownName)
 {
-    partysystem::TInputFile input;
+    os::TInputFile input;
     if (path == "-")
         input.OpenStandardInput();
     else if (const int error = input.Open(path); error != 0)

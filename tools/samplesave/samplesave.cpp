@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "samplesave.h"
 
-#include "savegamelayout.h"
+#include "format/savegamelayout.h"
 
 #include <algorithm>
 #include <string_view>

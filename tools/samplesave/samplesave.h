@@ -4,7 +4,7 @@
 // tests' fixtures. Every stretch the editor does not own is filled with
 // random bytes, so a walk that strays by one byte shows.
 
-#include "party.h"
+#include "format/party.h"
 
 #include <array>
 #include <cstdint>

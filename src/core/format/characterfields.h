@@ -7,7 +7,7 @@
 // each element. Where a field sits in a savegame is the walk's business
 // (savegamelayout.h); a core test holds the walk and this table together.
 
-#include "party.h"
+#include "format/party.h"
 
 #include <array>
 #include <cstddef>

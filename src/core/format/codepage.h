@@ -78,8 +78,8 @@ void SetGivenPage(std::optional<int> page);
 // 1252. A prefix's system.reg is read once per process.
 TChoice ChoiceFor(const std::string &path);
 
-// The rules after --codepage, one source file per platform
-// (codepage_posix.cpp, codepage_windows.cpp).
+// The rules after --codepage: the system's own code page where it has one
+// (Windows), else a prefix's, else the locale's.
 TChoice SystemChoice(const std::string &path);
 
 // The steps of the Linux rules, on their own.

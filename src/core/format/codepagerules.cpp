@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "codepagerules.h"
+#include "format/codepagerules.h"
 
 namespace codepage {
 

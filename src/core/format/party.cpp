@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "party.h"
+#include "format/party.h"
 
-#include "failures.h"
+#include "system/failures.h"
 
 TCharacterTable Characters;
 

@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "savegame.h"
+#include "format/savegame.h"
 
-#include "codepage.h"
-#include "failures.h"
-#include "savegamelayout.h"
+#include "format/codepage.h"
+#include "format/savegamelayout.h"
+#include "system/failures.h"
 
 #include <algorithm>
 #include <utility>

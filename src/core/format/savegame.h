@@ -6,8 +6,8 @@
 // they were. A save writes nothing unless the whole walk fits the file, and
 // a save that fails after its first write puts the file back as it was.
 
-#include "filestream.h"
-#include "party.h"
+#include "format/party.h"
+#include "system/filestream.h"
 
 #include <cstdint>
 #include <vector>

@@ -5,9 +5,9 @@
 // fields in file order. Readers, writers, checkers and the sample builder
 // are visitors of this walk, so they cannot disagree about an offset.
 
-#include "characterfields.h"
-#include "failures.h"
-#include "party.h"
+#include "format/characterfields.h"
+#include "format/party.h"
+#include "system/failures.h"
 
 #include <algorithm>
 #include <array>

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "launcherconfig.h"
+#include "search/launcherconfig.h"
 
 #include "hexdigit.h"
 

@@ -1,10 +1,13 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "savegamesearch.h"
+#include "search/savegamesearch.h"
 
-#include "codepage.h"
-#include "filestream.h"
-#include "launcherconfig.h"
-#include "savegame.h"
+#include "format/codepage.h"
+#include "format/savegame.h"
+#include "search/launcherconfig.h"
+#include "system/directory.h"
+#include "system/fileinfo.h"
+#include "system/filestream.h"
+#include "system/readfile.h"
 
 #include <algorithm>
 #include <array>
@@ -16,8 +19,8 @@ namespace savegamesearch {
 
 namespace {
 
-using searchsystem::Separator;
-using searchsystem::TEntryKind;
+using os::Separator;
+using os::TEntryKind;
 
 std::string Join(const std::string &folder, std::string_view name)
 {
@@ -48,7 +51,7 @@ bool IsCandidate(std::string_view name)
 std::vector<std::string> Subfolders(const std::string &folder)
 {
     std::vector<std::string> found;
-    searchsystem::ListFolder(folder, [&](std::string_view name, TEntryKind kind) {
+    os::ListFolder(folder, [&](std::string_view name, TEntryKind kind) {
         if (kind == TEntryKind::Folder)
             found.push_back(Join(folder, name));
     });
@@ -59,7 +62,7 @@ std::vector<std::string> Subfolders(const std::string &folder)
 std::vector<std::string> FilesEndingIn(const std::string &folder, std::string_view extension)
 {
     std::vector<std::string> found;
-    searchsystem::ListFolder(folder, [&](std::string_view name, TEntryKind kind) {
+    os::ListFolder(folder, [&](std::string_view name, TEntryKind kind) {
         if (kind == TEntryKind::File && name.size() > extension.size() &&
             name.substr(name.size() - extension.size()) == extension)
             found.push_back(Join(folder, name));
@@ -83,7 +86,10 @@ TPlace PlaceAt(const std::string &path)
     return place;
 }
 
-std::string Configuration(const std::string &path) { return searchsystem::ReadConfigFile(path).value_or(""); }
+// Settings that may hold a whole library's list, but not more.
+constexpr std::int64_t MaxConfigSize = 16 << 20;
+
+std::string Configuration(const std::string &path) { return os::ReadWholeFile(path, MaxConfigSize).value_or(""); }
 
 // "~/Games" as the launchers write it.
 std::string WithHome(const std::string &path, const std::string &home)
@@ -118,7 +124,7 @@ std::vector<std::string> SteamLibraries(const std::vector<std::string> &roots)
     std::vector<std::string> libraries;
     std::set<std::string> seen; // ~/.steam/steam is a link to one of the others
     for (const std::string &root : roots) {
-        const std::optional<std::string> resolved = searchsystem::ResolvedFolder(root);
+        const std::optional<std::string> resolved = os::ResolvedFolder(root);
         if (!resolved || !seen.insert(*resolved).second)
             continue;
         libraries.push_back(root);
@@ -133,7 +139,7 @@ std::vector<std::string> SteamLibraries(const std::vector<std::string> &roots)
 
 } // namespace
 
-std::vector<TPlace> LinuxPlaces(const searchsystem::TLinuxFacts &facts)
+std::vector<TPlace> LinuxPlaces(const os::TLinuxFacts &facts)
 {
     const std::string &home = facts.home;
     const auto at = [&](std::string_view relative) { return Join(home, relative); };
@@ -201,7 +207,7 @@ std::vector<TPlace> LinuxPlaces(const searchsystem::TLinuxFacts &facts)
     return places.Take();
 }
 
-std::vector<TPlace> WindowsPlaces(const searchsystem::TWindowsFacts &facts)
+std::vector<TPlace> WindowsPlaces(const os::TWindowsFacts &facts)
 {
     TPlaceList places;
     // Games are installed into Program Files on any disk, and other stores
@@ -236,7 +242,7 @@ std::vector<TPlace> WindowsPlaces(const searchsystem::TWindowsFacts &facts)
 
 std::vector<TPlace> UsualPlaces()
 {
-    const searchsystem::TSystemFacts facts = searchsystem::Facts();
+    const os::TSystemFacts facts = os::Facts();
     std::vector<TPlace> places;
     if (facts.linuxFacts)
         places = LinuxPlaces(*facts.linuxFacts);
@@ -322,7 +328,7 @@ private:
     void Folder(const std::string &path, const std::string &mirror, int depth, bool driveRoot, bool inPrefix)
     {
         std::vector<std::string> subfolders;
-        searchsystem::ListFolder(path, [&](std::string_view name, TEntryKind kind) {
+        os::ListFolder(path, [&](std::string_view name, TEntryKind kind) {
             if (kind == TEntryKind::File && IsCandidate(name)) {
                 TCandidate candidate;
                 candidate.path = Join(path, name);
@@ -368,7 +374,7 @@ std::vector<std::pair<TPlace, std::string>> Resolved(const std::vector<TPlace> &
 {
     std::vector<std::pair<TPlace, std::string>> resolved;
     for (const TPlace &place : places) {
-        const std::optional<std::string> path = searchsystem::ResolvedFolder(place.path);
+        const std::optional<std::string> path = os::ResolvedFolder(place.path);
         if (!path) {
             if (place.given)
                 result.missing.push_back(place.path);
@@ -431,7 +437,7 @@ TSearchResult Search(const std::vector<TPlace> &places)
         } catch (const std::exception &) {
             continue; // not a savegame, or one that cannot be read: nothing to open
         }
-        const std::optional<std::int64_t> written = searchsystem::LastWriteTime(candidate.path);
+        const std::optional<std::int64_t> written = os::LastWriteTime(candidate.path);
         if (!LooksLikeParty(savegame.party) || !written)
             continue;
         savegame.written = *written;

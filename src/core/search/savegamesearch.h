@@ -4,9 +4,9 @@
 // Proton, the launchers and Windows keep games, searched within bounds, and
 // each *.hdr file found there read with the editor's own read walk.
 
-#include "codepage.h"
-#include "party.h"
-#include "searchsystem.h"
+#include "format/codepage.h"
+#include "format/party.h"
+#include "system/places.h"
 
 #include <cstdint>
 #include <string>
@@ -61,8 +61,8 @@ struct TSearchResult {
 };
 
 // The usual places of a Linux system and of a Windows system.
-std::vector<TPlace> LinuxPlaces(const searchsystem::TLinuxFacts &facts);
-std::vector<TPlace> WindowsPlaces(const searchsystem::TWindowsFacts &facts);
+std::vector<TPlace> LinuxPlaces(const os::TLinuxFacts &facts);
+std::vector<TPlace> WindowsPlaces(const os::TWindowsFacts &facts);
 // This system's.
 std::vector<TPlace> UsualPlaces();
 // Folders named by the player.

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "consoletext.h"
+#include "system/consoletext.h"
 
-#include "widetext.h"
+#include "system/widetext.h"
 
 #include <algorithm>
 #include <string>

@@ -1,10 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "failureadvice.h"
+#include "system/failureadvice.h"
 
-#include "failures.h"
+#include "system/failures.h"
 
-#include "systemerror.h"
-#include "virtualstore.h"
+#include "system/systemerror.h"
+#include "system/virtualstore.h"
 
 namespace {
 

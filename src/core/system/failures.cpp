@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "failures.h"
+#include "system/failures.h"
 
-#include "systemerror.h"
+#include "system/systemerror.h"
 
 #include <utility>
 

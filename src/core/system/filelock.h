@@ -8,7 +8,7 @@
 // local file system, so an advisory exclusive lock, which another editor
 // respects, is taken as well and stands alone where no lease can be had.
 
-#include "filestream.h"
+#include "system/filestream.h"
 
 #include <chrono>
 #include <functional>

@@ -2,10 +2,11 @@
 // The stream's platform-free half: positions, continued requests, and the
 // failures that name the file. The system requests are in
 // filestream_posix.cpp and filestream_windows.cpp.
-#include "filestream.h"
+#include "system/filestream.h"
 
-#include "failures.h"
-#include "systemerror.h"
+#include "system/failures.h"
+#include "system/interrupted.h"
+#include "system/systemerror.h"
 
 #include <algorithm>
 
@@ -17,17 +18,16 @@ bool IsSystemError(int error, TSystemErrorKind kind)
 
 // One request is continued until it is done. `request(done)` asks the
 // system for the rest from `done` on; it answers as pread/pwrite do. An
-// interrupted request is asked again; a refusal, or no progress (the end of
-// the file, or a write the system took nothing of), ends it.
+// interrupted request is asked again (AskedUntilAnswered); a refusal, or no
+// progress (the end of the file, or a write the system took nothing of),
+// ends it.
 template <class Request>
 std::int64_t TStream::ContinueRequest(std::int64_t count, Request request)
 {
     std::int64_t done = 0;
     lastError_ = 0;
     while (done < count) {
-        const std::int64_t n = request(done);
-        if (n < 0 && Interrupted(int(-n)))
-            continue;
+        const std::int64_t n = AskedUntilAnswered([&] { return request(done); });
         if (n < 0)
             lastError_ = int(-n);
         if (n <= 0)
@@ -78,10 +78,7 @@ std::int64_t TStream::Size()
 
 void TStream::Flush()
 {
-    int error;
-    do
-        error = SyncToDevice();
-    while (Interrupted(error));
+    const int error = int(-AskedUntilAnswered([this] { return -std::int64_t(SyncToDevice()); }));
     if (error != 0)
         throw EWriteError("Cannot flush file " + FileName() + " to disk", SystemRefusal(error));
 }

@@ -5,7 +5,7 @@
 // so a seek is arithmetic and cannot fail, and what the walks ask for is
 // what the file sees.
 
-#include "systemerror.h"
+#include "system/systemerror.h"
 
 #include <cstdint>
 #include <string>

@@ -1,11 +1,12 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The file stream on Linux and other POSIX systems: pread/pwrite at the
 // stream's own position, kept to ourselves by a lock and a lease.
-#include "filestream.h"
+#include "system/filestream.h"
 
-#include "failures.h"
-#include "filelock.h"
-#include "systemerror.h"
+#include "system/failures.h"
+#include "system/filelock.h"
+#include "system/interrupted.h"
+#include "system/systemerror.h"
 
 #include <cerrno>
 #include <cstring>
@@ -55,8 +56,6 @@ TFailureReason NoWriteBitsFor(const struct stat &info)
                                                                   : TFailureKind::NoWriteBitsNotOwner);
 }
 
-std::int64_t ResultOrError(std::int64_t result) { return result < 0 ? -errno : result; }
-
 // Why a savegame could not be opened, where the errno alone would mislead:
 // a normal user is refused a file without write bits by open itself, and
 // that is the same cause root meets below.
@@ -95,12 +94,11 @@ int OpenHeld(const std::string &fileName, TFileMode mode, bool &hasLease)
     // O_NONBLOCK so that a FIFO typed into the dialog cannot hang the editor;
     // it is cleared again below once we know this is a regular file. It also
     // makes an open refused by another program's lease fail at once.
-    int file;
-    do
-        file = ::open(fileName.c_str(), access | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
-    while (file < 0 && errno == EINTR);
-    if (file < 0)
-        throw EFOpenError(fileName, OpenFailureReason(fileName, mode, errno));
+    const std::int64_t opened = AskedUntilAnswered(
+        [&] { return PosixAnswer(::open(fileName.c_str(), access | O_CLOEXEC | O_NOCTTY | O_NONBLOCK)); });
+    if (opened < 0)
+        throw EFOpenError(fileName, OpenFailureReason(fileName, mode, int(-opened)));
+    const int file = int(opened);
 
     auto refuse = [&](TFailureReason reason) {
         ::close(file);
@@ -174,13 +172,13 @@ void TFileStream::Close()
 
 std::int64_t TFileStream::ReadAt(void *buffer, std::int64_t count, std::int64_t offset)
 {
-    return ResultOrError(::pread(Descriptor(), buffer, std::size_t(count), off_t(offset)));
+    return PosixAnswer(::pread(Descriptor(), buffer, std::size_t(count), off_t(offset)));
 }
 
 std::int64_t TFileStream::WriteAt(const void *buffer, std::int64_t count, std::int64_t offset)
 {
     written_ = true;
-    return ResultOrError(::pwrite(Descriptor(), buffer, std::size_t(count), off_t(offset)));
+    return PosixAnswer(::pwrite(Descriptor(), buffer, std::size_t(count), off_t(offset)));
 }
 
 int TFileStream::SyncToDevice() { return ::fsync(Descriptor()) == 0 ? 0 : errno; }

@@ -2,11 +2,11 @@
 // The file stream on Windows: CreateFileW with share mode 0, so that no other
 // program can open the file while we hold it, and ReadFile/WriteFile at an
 // OVERLAPPED offset, so that no file pointer can misplace a request.
-#include "filestream.h"
+#include "system/filestream.h"
 
-#include "failures.h"
-#include "systemerror.h"
-#include "widetext.h"
+#include "system/failures.h"
+#include "system/systemerror.h"
+#include "system/widetext.h"
 
 #include <algorithm>
 #include <windows.h>

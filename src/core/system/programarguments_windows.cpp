@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "programarguments.h"
+#include "system/programarguments.h"
 
-#include "widetext.h"
+#include "system/widetext.h"
 
 #include <algorithm>
 #include <windows.h>

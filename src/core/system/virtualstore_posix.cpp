@@ -1,4 +1,4 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "virtualstore.h"
+#include "system/virtualstore.h"
 
 std::string VirtualStoreCopy(const std::string & /*fileName*/) { return {}; }

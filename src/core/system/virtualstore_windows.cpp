@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "virtualstore.h"
+#include "system/virtualstore.h"
 
-#include "widetext.h"
+#include "system/widetext.h"
 
 #include <windows.h>
 

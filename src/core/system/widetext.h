@@ -3,12 +3,16 @@
 // Windows speaks UTF-16 (the W functions); the editor's strings are UTF-8.
 // Built on Windows only.
 
+#include <optional>
 #include <string>
 #include <string_view>
 
 // Throws EConvertText on bytes that are not UTF-8, so that no name is
 // silently changed on its way to the system.
 std::wstring WideFromUtf8(std::string_view text);
+// A name the system can take; nothing for one that is not UTF-8.
+std::optional<std::wstring> SystemName(const std::string &path);
+
 // Unpaired surrogates, which Windows file names may hold, become U+FFFD.
 std::string Utf8FromWide(std::wstring_view text);
 

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "widetext.h"
+#include "system/widetext.h"
 
 #include <windows.h>
 
@@ -23,4 +23,13 @@ std::string Utf8FromWide(std::wstring_view text)
     std::string narrow(std::size_t(length > 0 ? length : 0), '\0');
     WideCharToMultiByte(CP_UTF8, 0, text.data(), int(text.size()), narrow.data(), length, nullptr, nullptr);
     return narrow;
+}
+
+std::optional<std::wstring> SystemName(const std::string &path)
+{
+    try {
+        return WideFromUtf8(path);
+    } catch (const EConvertText &) {
+        return std::nullopt;
+    }
 }

@@ -1,16 +1,16 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// Linux has no code page of its own: a savegame inside a Wine or Proton
-// prefix takes the one its prefix last ran under, any other the one Windows
-// gives the locale's language.
-#include "codepage.h"
+// The code page of a savegame's names when --codepage gives none. Windows
+// decodes a program's text in its ANSI code page, and so did the game: names
+// are shown in it wherever the savegame lies. Linux has no code page of its
+// own: a savegame inside a Wine or Proton prefix takes the one its prefix
+// last ran under, any other the one Windows gives the locale's language.
+#include "format/codepage.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
+#include "system/ansicodepage.h"
+#include "system/fileinfo.h"
+#include "system/readfile.h"
 
-#include <cerrno>
-#include <climits>
-#include <cstdlib>
+#include <algorithm>
 #include <map>
 #include <mutex>
 #include <string>
@@ -28,27 +28,16 @@ constexpr std::size_t MaxSearched = 32 * 1024 * 1024;
 // More than the key's name is long.
 constexpr std::size_t KeyLineReach = 256;
 
-bool IsKind(const std::string &path, mode_t kind)
-{
-    struct stat status {};
-    return ::stat(path.c_str(), &status) == 0 && (status.st_mode & S_IFMT) == kind;
-}
-
 // A Wine prefix: system.reg beside drive_c.
 bool IsPrefix(const std::string &folder)
 {
-    return IsKind(folder + "/system.reg", S_IFREG) && IsKind(folder + "/drive_c", S_IFDIR);
+    return os::KindOf(folder + "/system.reg") == os::TFileKind::File &&
+           os::KindOf(folder + "/drive_c") == os::TFileKind::Folder;
 }
 
 // The file's name with every link resolved, so that a save reached through
 // dosdevices/c: or a linked library finds the prefix it really lies in.
-std::string Resolved(const std::string &path)
-{
-    char resolved[PATH_MAX];
-    if (::realpath(path.c_str(), resolved))
-        return resolved;
-    return path;
-}
+std::string Resolved(const std::string &path) { return os::ResolvedPath(path).value_or(path); }
 
 std::optional<std::string> PrefixAbove(const std::string &path)
 {
@@ -61,47 +50,14 @@ std::optional<std::string> PrefixAbove(const std::string &path)
     return std::nullopt;
 }
 
-class TDescriptor {
-public:
-    explicit TDescriptor(const std::string &path) : fd_(::open(path.c_str(), O_RDONLY | O_CLOEXEC)) {}
-    ~TDescriptor()
-    {
-        if (fd_ >= 0)
-            ::close(fd_);
-    }
-    TDescriptor(const TDescriptor &) = delete;
-    TDescriptor &operator=(const TDescriptor &) = delete;
-    int Get() const { return fd_; }
-
-private:
-    int fd_;
-};
-
-// Reads count bytes at offset into to; false on any shortfall.
-bool ReadAt(int fd, char *to, std::size_t count, off_t offset)
-{
-    while (count > 0) {
-        const ssize_t got = ::pread(fd, to, count, offset);
-        if (got < 0 && errno == EINTR)
-            continue;
-        if (got <= 0)
-            return false;
-        to += got;
-        count -= std::size_t(got);
-        offset += got;
-    }
-    return true;
-}
-
 } // namespace
 
 std::optional<int> AnsiPageInRegistryFile(const std::string &path)
 {
-    const TDescriptor file(path);
-    struct stat status {};
-    if (file.Get() < 0 || ::fstat(file.Get(), &status) != 0)
+    os::TSharedReadFile file(path);
+    if (!file.IsOpen())
         return std::nullopt;
-    const std::size_t size = std::size_t(status.st_size);
+    const std::size_t size = std::size_t(file.Size());
     const std::size_t first = size > MaxSearched ? size - MaxSearched : 0;
     // What has been read, from start to the file's end; most often a single
     // piece.
@@ -111,7 +67,7 @@ std::optional<int> AnsiPageInRegistryFile(const std::string &path)
         const std::size_t piece = std::min(PieceSize, start - first);
         start -= piece;
         std::string read(piece, '\0');
-        if (!ReadAt(file.Get(), read.data(), piece, off_t(start)))
+        if (file.ReadUpTo(read.data(), piece, std::int64_t(start)) != piece)
             return std::nullopt;
         text.insert(0, read);
         // Only the file's start is known to start a line: the text's first
@@ -150,6 +106,10 @@ std::optional<int> PrefixPage(const std::string &prefix)
 
 TChoice SystemChoice(const std::string &path)
 {
+    // A system with a code page of its own takes it; one in UTF-8, or in a
+    // code page of two-byte characters, has none a name can be in.
+    if (const std::optional<int> ansi = os::AnsiCodePage())
+        return IsSinglebytePage(*ansi) ? TChoice{*ansi, TSource::System} : TChoice{};
     if (const std::optional<std::string> prefix = PrefixAbove(path))
         if (const std::optional<int> page = PrefixPage(*prefix))
             return {*page, TSource::Prefix};

@@ -1,24 +1,19 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// mm9party's system requests on Windows: handles, GetLastError() codes, and
-// names that are UTF-8 inside the program and UTF-16 at the system.
-#include "partysystem.h"
+// Files read from their start and files written whole on Windows: handles,
+// GetLastError() codes, and names that are UTF-8 inside the program and
+// UTF-16 at the system.
+#include "system/plainfiles.h"
 
-#include "consoletext.h"
-#include "failures.h"
-#include "systemerror.h"
-#include "widetext.h"
+#include "system/consoletext.h"
+#include "system/systemerror.h"
+#include "system/widetext.h"
 
 #include <algorithm>
 #include <cstdio>
-#include <cstdlib>
 
 #include <windows.h>
 
-#include <fcntl.h>
-#include <io.h>
-#include <shellapi.h>
-
-namespace partysystem {
+namespace os {
 
 namespace {
 
@@ -48,39 +43,7 @@ std::string DirectoryOf(const std::string &path)
 // A request moves at most what a DWORD counts.
 DWORD RequestLength(std::size_t count) { return DWORD(std::min<std::size_t>(count, 1u << 30)); }
 
-HANDLE standardOutput = INVALID_HANDLE_VALUE;
-
 } // namespace
-
-void PrepareStandardStreams()
-{
-    // Messages on standard error end in "\n" as on Linux, not "\r\n": the
-    // same bytes on both, and a console starts a new line for either.
-    // Both streams are written by handle, past the C library anyway, and a
-    // console is written in UTF-16 (WriteText), whatever its code page.
-    _setmode(_fileno(stdin), _O_BINARY);
-    _setmode(_fileno(stdout), _O_BINARY);
-    _setmode(_fileno(stderr), _O_BINARY);
-    standardOutput = GetStdHandle(STD_OUTPUT_HANDLE);
-}
-
-int WriteStandardOutput(std::string_view text)
-{
-    return WriteText(Number(standardOutput), text);
-}
-
-void WriteStandardError(std::string_view text) { WriteText(Number(GetStdHandle(STD_ERROR_HANDLE)), text); }
-
-// WriteFile has confirmed every byte by the time it returns, whether to a
-// file, a pipe or a console; a close has nothing more to say, and the C
-// library closes the handle at exit.
-int CloseStandardOutput()
-{
-    standardOutput = INVALID_HANDLE_VALUE;
-    return 0;
-}
-
-int StandardOutputClosedError() { return ERROR_INVALID_HANDLE; }
 
 TInputFile::~TInputFile()
 {
@@ -251,4 +214,4 @@ int ReplaceWith(const std::string &temporary, const std::string &path)
     return int(GetLastError());
 }
 
-} // namespace partysystem
+} // namespace os

@@ -1,5 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "filelock.h"
+// Linux alone has leases (F_SETLEASE) and /proc/locks: a port to another
+// system gives its own version of filelock.h.
+#include "system/filelock.h"
+
+#include "system/interrupted.h"
 
 #include <cerrno>
 #include <csignal>
@@ -34,11 +38,7 @@ void IgnoreLeaseBreakSignal()
 
 int TakeLock(int fd)
 {
-    int error;
-    do
-        error = flock(fd, LOCK_EX | LOCK_NB) == 0 ? 0 : errno;
-    while (error == EINTR);
-    return error;
+    return int(-AskedUntilAnswered([fd] { return PosixAnswer(flock(fd, LOCK_EX | LOCK_NB)); }));
 }
 
 int TakeLease(int fd) { return fcntl(fd, F_SETLEASE, F_WRLCK) == 0 ? 0 : errno; }

@@ -1,21 +1,20 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// mm9party's system requests on Linux: descriptors, errno, and names that
-// are bytes.
-#include "partysystem.h"
+// Files read from their start and files written whole on POSIX systems:
+// descriptors, errno, and names that are bytes.
+#include "system/plainfiles.h"
 
-#include "failures.h"
-#include "systemerror.h"
+#include "system/failures.h"
+#include "system/interrupted.h"
+#include "system/systemerror.h"
 
-#include <algorithm>
 #include <cerrno>
-#include <csignal>
 #include <cstdio>
 
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
-namespace partysystem {
+namespace os {
 
 namespace {
 
@@ -46,49 +45,7 @@ void SyncDirectory(const std::string &directory)
     }
 }
 
-// Makes sure descriptors 0, 1 and 2 are open before any file is. A missing
-// one is filled with /dev/null opened the wrong way round, which makes
-// every use of it fail as it would have (EBADF).
-void GuardDescriptors()
-{
-    for (const int fd : {STDIN_FILENO, STDOUT_FILENO, STDERR_FILENO}) {
-        if (::fcntl(fd, F_GETFD) != -1 || errno != EBADF)
-            continue;
-        // open() takes the lowest free number, which is fd itself.
-        const int filler = ::open("/dev/null", fd == STDIN_FILENO ? O_WRONLY : O_RDONLY);
-        if (filler >= 0 && filler != fd)
-            ::close(filler);
-    }
-}
-
 } // namespace
-
-void PrepareStandardStreams()
-{
-    std::signal(SIGPIPE, SIG_IGN);
-    GuardDescriptors();
-}
-
-int WriteStandardOutput(std::string_view text)
-{
-    errno = 0;
-    if (std::fwrite(text.data(), 1, text.size(), stdout) == text.size() && std::fflush(stdout) == 0)
-        return 0;
-    return errno != 0 ? errno : EIO;
-}
-
-void WriteStandardError(std::string_view text) { std::fwrite(text.data(), 1, text.size(), stderr); }
-
-int CloseStandardOutput()
-{
-    errno = 0;
-    const bool failedBefore = std::ferror(stdout) != 0;
-    if (std::fclose(stdout) != 0 || failedBefore)
-        return errno != 0 ? errno : EIO;
-    return 0;
-}
-
-int StandardOutputClosedError() { return EBADF; }
 
 TInputFile::~TInputFile()
 {
@@ -110,13 +67,7 @@ void TInputFile::OpenStandardInput() { handle_ = STDIN_FILENO; }
 
 std::int64_t TInputFile::Read(char *buffer, std::size_t count)
 {
-    for (;;) {
-        const ssize_t got = ::read(Descriptor(handle_), buffer, count);
-        if (got >= 0)
-            return got;
-        if (errno != EINTR)
-            return -std::int64_t(errno);
-    }
+    return AskedUntilAnswered([&] { return PosixAnswer(::read(Descriptor(handle_), buffer, count)); });
 }
 
 TOutputFile::~TOutputFile() { Close(); }
@@ -144,11 +95,10 @@ int TOutputFile::WriteAll(const std::vector<std::uint8_t> &bytes)
 {
     std::size_t done = 0;
     while (done < bytes.size()) {
-        const ssize_t moved = ::write(Descriptor(handle_), bytes.data() + done, bytes.size() - done);
-        if (moved < 0 && errno == EINTR)
-            continue;
+        const std::int64_t moved = AskedUntilAnswered(
+            [&] { return PosixAnswer(::write(Descriptor(handle_), bytes.data() + done, bytes.size() - done)); });
         if (moved <= 0)
-            return moved < 0 ? errno : EIO;
+            return moved < 0 ? int(-moved) : EIO;
         done += std::size_t(moved);
     }
     return 0;
@@ -210,4 +160,4 @@ int ReplaceWith(const std::string &temporary, const std::string &path)
     return 0;
 }
 
-} // namespace partysystem
+} // namespace os
