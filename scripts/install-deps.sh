@@ -11,6 +11,9 @@
 #   scripts/install-deps.sh --portable  that, and what the portable build
 #                                    and its tests need (scripts/portable.sh,
 #                                    scripts/portable-test.sh)
+#   scripts/install-deps.sh --clang  that, and clang++ with its sanitizer
+#                                    runtimes (scripts/test.sh --sanitize=clang,
+#                                    the fuzzer)
 # As root it installs; as another user through sudo; without sudo it prints
 # the one command to run as root and exits 1.
 set -euo pipefail
@@ -79,13 +82,23 @@ portable_packages=(
   dpkg-dev
 )
 
+# clang++, the distribution's version (14 on Debian 12), its sanitizers'
+# and libFuzzer's runtimes, and llvm-symbolizer, which turns the addresses
+# in its reports into file names and lines.
+clang_packages=(
+  clang
+  libclang-rt-dev
+  llvm
+)
+
 packages=("${build_packages[@]}")
 case ${1:-} in
   --test) packages+=("${test_packages[@]}") ;;
   --windows) packages+=("${windows_packages[@]}") ;;
   --portable) packages+=("${portable_packages[@]}") ;;
+  --clang) packages+=("${clang_packages[@]}") ;;
   "") ;;
-  *) echo "usage: $0 [--test | --windows | --portable]" >&2; exit 2 ;;
+  *) echo "usage: $0 [--test | --windows | --portable | --clang]" >&2; exit 2 ;;
 esac
 
 missing=()
