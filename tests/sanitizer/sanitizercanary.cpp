@@ -2,7 +2,7 @@
 // Does, one per run, what a sanitizer build exists to catch. Its tests pass
 // only on the report: a build whose checks were switched off, or weakened by
 // the environment, fails them instead of passing every other test unchecked.
-//   sanitizercanary leak       loses a block: reported at exit
+//   sanitizercanary leak       loses blocks: reported at exit
 //   sanitizercanary overflow   a signed overflow: the program stops there
 #include <cstdio>
 #include <limits>
@@ -12,9 +12,12 @@ namespace {
 
 int *volatile lost;
 
-int LoseABlock()
+// Many blocks: the last one's address may linger in a register or on the
+// stack, where the leak check finds it and counts it as reachable.
+int LoseBlocks()
 {
-    lost = new int[4];
+    for (int i = 0; i < 64; ++i)
+        lost = new int[4];
     lost = nullptr;
     return 0;
 }
@@ -33,7 +36,7 @@ int main(int argc, char **argv)
 {
     const std::string_view fault = argc == 2 ? argv[1] : "";
     if (fault == "leak")
-        return LoseABlock();
+        return LoseBlocks();
     if (fault == "overflow")
         return OverflowAndGoOn(argc);
     std::fputs("usage: sanitizercanary leak|overflow\n", stderr);
