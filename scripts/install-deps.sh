@@ -11,8 +11,10 @@
 #   scripts/install-deps.sh --portable  that, and what the portable build
 #                                    and its tests need (scripts/portable.sh,
 #                                    scripts/portable-test.sh)
-#   scripts/install-deps.sh --fuzz   that, and what the fuzz targets need:
-#                                    clang and libFuzzer (scripts/fuzz.sh)
+#   scripts/install-deps.sh --clang  that, and clang++ with its sanitizer
+#                                    and libFuzzer runtimes
+#                                    (scripts/test.sh --sanitize=clang,
+#                                    scripts/fuzz.sh)
 # As root it installs; as another user through sudo; without sudo it prints
 # the one command to run as root and exits 1.
 set -euo pipefail
@@ -81,11 +83,13 @@ portable_packages=(
   dpkg-dev
 )
 
-# The fuzz targets (scripts/fuzz.sh): clang, and its runtime with libFuzzer
-# and the sanitizers.
-fuzz_packages=(
+# clang++, the distribution's version (14 on Debian 12), its sanitizers'
+# and libFuzzer's runtimes, and llvm-symbolizer, which turns the addresses
+# in its reports into file names and lines.
+clang_packages=(
   clang
-  libclang-rt-dev # that clang's runtime: libclang-rt-14-dev on Debian 12
+  libclang-rt-dev
+  llvm
 )
 
 packages=("${build_packages[@]}")
@@ -93,9 +97,9 @@ case ${1:-} in
   --test) packages+=("${test_packages[@]}") ;;
   --windows) packages+=("${windows_packages[@]}") ;;
   --portable) packages+=("${portable_packages[@]}") ;;
-  --fuzz) packages+=("${fuzz_packages[@]}") ;;
+  --clang) packages+=("${clang_packages[@]}") ;;
   "") ;;
-  *) echo "usage: $0 [--test | --windows | --portable | --fuzz]" >&2; exit 2 ;;
+  *) echo "usage: $0 [--test | --windows | --portable | --clang]" >&2; exit 2 ;;
 esac
 
 missing=()

@@ -55,7 +55,20 @@ wait_until "the accessibility bus" a11y_bus_up
 
 "$party" sample "$work/party.hdr" >/dev/null
 QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1 "$editor" "$work/party.hdr" >"$work/editor.log" 2>&1 &
-pids+=($!)
+editor_pid=$!
+pids+=("$editor_pid")
 
 MM9_A11Y_TIMEOUT=$timeout "$python" "$here/tests/e2e/screenreader.py" ||
   fail "the window does not read out as it should"
+
+# Read out, the editor still quits cleanly, through File > Quit: a
+# sanitizer build's leak check at exit then covers what the accessibility
+# bus made.
+# shellcheck source=scripts/editor-window.sh
+source "$here/scripts/editor-window.sh"
+find_the_window
+menu $file_menu 3 # File > Quit
+wait_until "the editor to quit" editor_ended
+status=0
+wait "$editor_pid" || status=$?
+((status == 0)) || fail "the editor exited with $status after it was read out"

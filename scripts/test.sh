@@ -7,21 +7,48 @@
 #                                as errors, in build-release/; the Debian
 #                                package built and checked
 #   scripts/test.sh --sanitize   the build and tests only, with
-#                                AddressSanitizer + UBSan, in build-asan/
+#                                AddressSanitizer + UBSan, by g++ in
+#                                build-asan/
+#   scripts/test.sh --sanitize=clang  the same by clang++, in
+#                                build-asan-clang/ (--sanitize=gcc is
+#                                --sanitize)
+# A sanitizer build's programs carry their options (cmake/sanitizeroptions.cpp):
+# each halts on its first report and looks for leaks at exit, however it is
+# started. ASAN_OPTIONS, UBSAN_OPTIONS and LSAN_OPTIONS are cleared here, so
+# that none set in the caller's environment weakens them.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+
+usage() {
+  echo "usage: $0 [--sanitize[=gcc|clang]]" >&2
+  exit 2
+}
+compiler=
+case $# in
+  0) ;;
+  1)
+    case $1 in
+      --sanitize | --sanitize=gcc) compiler=g++ build=build-asan ;;
+      --sanitize=clang) compiler=clang++ build=build-asan-clang ;;
+      *) usage ;;
+    esac
+    ;;
+  *) usage ;;
+esac
+
 scripts/install-deps.sh --test
+if [[ $compiler == clang++ ]]; then
+  scripts/install-deps.sh --clang
+fi
 
 step() { printf '\n== %s (at %d s)\n' "$1" "$SECONDS"; }
 
-build="build"
-options=(-DMM9_WERROR=ON)
-if [[ ${1:-} == --sanitize ]]; then
-  build="build-asan"
-  options=(-DMM9_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug)
-  export LSAN_OPTIONS=suppressions=$PWD/tests/lsan.supp:print_suppressions=0
-  export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
+if [[ -n $compiler ]]; then
+  options=(-DMM9_SANITIZE=ON -DMM9_WERROR=ON -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_COMPILER="$compiler")
+  unset ASAN_OPTIONS UBSAN_OPTIONS LSAN_OPTIONS
 else
+  build="build"
+  options=(-DMM9_WERROR=ON)
   step "format and shell checks"
   scripts/check-format.sh
   shellcheck scripts/*.sh tests/scripts/*.sh tests/windows/*.sh packaging/linux/*.sh .ci/run

@@ -89,7 +89,7 @@ bool TComboEdit::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched == box_)
         return BoxEvent(event);
-    if (list_ && watched == list_)
+    if (watchedList_ && watched == watchedList_.data())
         return ListEvent(event);
     return QLineEdit::eventFilter(watched, event);
 }
@@ -152,7 +152,7 @@ bool TComboEdit::ListEvent(QEvent *event)
     case QEvent::ShortcutOverride:
         // Return picks the highlighted item; with none, it closes the list
         // on the typed text instead of leaving the list open.
-        if (IsReturn(static_cast<QKeyEvent *>(event)) && !list_->currentIndex().isValid()) {
+        if (IsReturn(static_cast<QKeyEvent *>(event)) && !box_->view()->currentIndex().isValid()) {
             box_->hidePopup();
             return true;
         }
@@ -168,10 +168,11 @@ bool TComboEdit::ListEvent(QEvent *event)
 // Any input that can drop the list comes to the box first.
 void TComboEdit::WatchList()
 {
-    if (list_)
+    if (watchedList_)
         return;
-    list_ = box_->view();
-    list_->installEventFilter(this);
+    QAbstractItemView *list = box_->view();
+    list->installEventFilter(this);
+    watchedList_ = list;
 }
 
 // The box keeps an index of its own that setting the text does not move, and
@@ -195,9 +196,10 @@ void TComboEdit::HighlightShownItem()
     const QModelIndex index =
         item >= 0 ? box_->model()->index(item, box_->modelColumn(), box_->rootModelIndex())
                   : QModelIndex();
-    list_->setCurrentIndex(index);
+    QAbstractItemView *list = box_->view();
+    list->setCurrentIndex(index);
     if (index.isValid())
-        list_->scrollTo(index);
+        list->scrollTo(index);
 }
 
 TComboEdit::TSelection TComboEdit::Selection() const

@@ -48,7 +48,10 @@ private:
     void Restore(const TSelection &selection);
 
     QComboBox *box_;
-    QPointer<QAbstractItemView> list_;
+    // The box's list once it is watched. Its events keep coming while it is
+    // destroyed (~QWidget sends some), when it is no longer a view: it is
+    // only ever compared as the object it is, and the view is the box's.
+    QPointer<QObject> watchedList_;
     // What was selected when the box gave its focus to its own list.
     std::optional<TSelection> beforeList_;
 };

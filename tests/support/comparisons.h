@@ -32,7 +32,7 @@ inline std::string ElementLabel(const TCharacterField &field, std::size_t i)
     if (!field.isArray)
         return std::string(field.key);
     const TElementNames &names = field.names;
-    const std::string element = names.subjects ? std::string(names.subjects[i]) : std::to_string(i);
+    const std::string element = !names.subjects.empty() ? std::string(names.subjects[i]) : std::to_string(i);
     return std::string(field.key) + "[" + element + "]";
 }
 

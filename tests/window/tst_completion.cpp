@@ -8,6 +8,7 @@
 #include <QAbstractItemView>
 #include <QComboBox>
 #include <QLineEdit>
+#include <QListView>
 #include <QTest>
 #include <QWheelEvent>
 
@@ -56,6 +57,19 @@ protected:
     }
 };
 
+// A widget that, as it is destroyed, sends its parent an event: a list view
+// given one receives it halfway through its own destruction, no longer a
+// view but only a widget, as Qt 6.8's ~QWidget sends events of its own.
+class TLastWords : public QWidget {
+public:
+    using QWidget::QWidget;
+    ~TLastWords() override
+    {
+        QEvent event(QEvent::User);
+        QApplication::sendEvent(parentWidget(), &event);
+    }
+};
+
 } // namespace
 
 class TestCompletion : public QObject {
@@ -70,6 +84,7 @@ private slots:
     void backspaceCompletesNothing_data();
     void backspaceCompletesNothing();
     void droppedListFollowsTheTyping();
+    void replacedListIsLetGoAndTheNewOneFollows();
     void wheelOverAnUnfocusedBoxChangesNothing_data();
     void wheelOverAnUnfocusedBoxChangesNothing();
     void stepsStartAtTheShownItem_data();
@@ -252,6 +267,30 @@ void TestCompletion::droppedListFollowsTheTyping()
     QTRY_VERIFY(!list->isVisible());
     QCOMPARE(combo->currentText(), "Gladiatrix");
     QCOMPARE(combo->count(), 14);
+}
+
+// The box's list, once watched, may be destroyed and replaced: its last
+// events are let be (a sanitizer build stops on any use of it as a view
+// then), and the new list is watched from the box's next focus on.
+void TestCompletion::replacedListIsLetGoAndTheNewOneFollows()
+{
+    QComboBox *combo = form->ComboBox_Class;
+    combo->setFocus(Qt::OtherFocusReason);
+    Drop(combo);
+    QTest::keyClick(KeyTarget(), Qt::Key_Escape);
+    QTRY_VERIFY(!combo->view()->isVisible());
+    new TLastWords(combo->view());
+
+    auto *list = new QListView;
+    combo->setView(list); // deletes the old list
+    QCOMPARE(combo->view(), list);
+    combo->clearFocus();
+    combo->setFocus(Qt::OtherFocusReason);
+    combo->lineEdit()->selectAll();
+    Drop(combo);
+    QTest::keyClicks(KeyTarget(), "gla");
+    QCOMPARE(combo->currentText(), "gladiator");
+    QCOMPARE(list->currentIndex().row(), 4);
 }
 
 void TestCompletion::wheelOverAnUnfocusedBoxChangesNothing_data()

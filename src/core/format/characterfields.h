@@ -12,6 +12,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <span>
 #include <string>
 #include <string_view>
 #include <type_traits>
@@ -39,6 +40,9 @@ struct TFieldName {
 
 // What a person calls the elements of a field: one subject for all of them
 // ("slot markers") or one each ("Might", "Magic", ...), then the aspect.
+// The names are a span, never tested as a pointer: GCC's UBSan cannot decide
+// at compile time whether an inline array's address is null, and every
+// static_assert over the table would stop compiling.
 struct TElementNames {
     constexpr TElementNames(std::string_view subject, std::string_view aspect = {})
         : subject(subject), aspect(aspect)
@@ -46,19 +50,18 @@ struct TElementNames {
     }
     template <std::size_t N>
     constexpr TElementNames(const std::array<std::string_view, N> &subjects, std::string_view aspect = {})
-        : subjects(subjects.data()), subjectCount(N), aspect(aspect)
+        : subjects(subjects), aspect(aspect)
     {
     }
 
     // Element i's name.
     constexpr TFieldName Of(std::size_t element) const
     {
-        return {subjects ? subjects[element] : subject, aspect};
+        return {subjects.empty() ? subject : subjects[element], aspect};
     }
 
     std::string_view subject;
-    const std::string_view *subjects = nullptr;
-    std::size_t subjectCount = 0;
+    std::span<const std::string_view> subjects; // empty where all share the subject
     std::string_view aspect;
 };
 
@@ -190,7 +193,7 @@ consteval bool FieldsConsistent()
 {
     for (std::size_t f = 0; f < CharacterFields.size(); ++f) {
         const TCharacterField &field = CharacterFields[f];
-        if (field.names.subjectCount != 0 && field.names.subjectCount != field.count)
+        if (!field.names.subjects.empty() && field.names.subjects.size() != field.count)
             return false;
         if (FieldIndex(field.key) != f)
             return false;
