@@ -114,7 +114,7 @@ build_qt() {
     -DQT_HOST_PATH=/usr -DQT_HOST_PATH_CMAKE_DIR=/usr/lib/x86_64-linux-gnu/cmake \
     "${qt_options[@]}" >"$work/configure.log" 2>&1 ||
     { tail -40 "$work/configure.log"; exit 1; }
-  step "Qt $qt_version: building (about 20 minutes on 2 idle cores)"
+  step "Qt $qt_version: building (about 10 minutes on 2 cores)"
   local started=$SECONDS
   cmake --build "$work/build" --parallel "$(nproc)" >"$work/build.log" 2>&1 ||
     { tail -40 "$work/build.log"; exit 1; }
