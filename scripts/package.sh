@@ -2,7 +2,8 @@
 # SPDX-License-Identifier: GPL-3.0-or-later
 # Builds the Debian package dist/mm9edit_<version>_amd64.deb in a build of
 # its own (build-package/: optimised, hardened, no tests, no start-up
-# probe), then checks it with scripts/check-package.sh.
+# probe; scripts/portable.sh takes its programs from there too, so both
+# keep these options), then checks it with scripts/check-package.sh.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh --test

@@ -3,8 +3,10 @@
 # The portable Linux build: dist/mm9edit-<version>-linux-x86_64.tar.gz, for
 # any x86-64 Linux desktop with glibc 2.35 or newer and X11 (or XWayland),
 # with nothing installed and no root (a Steam Deck, Fedora, Arch, Ubuntu).
-#   scripts/portable.sh              builds it in build-portable/, checks it,
-#                                    packs it
+#   scripts/portable.sh              builds the programs as the package has
+#                                    them (build-package/, shared with
+#                                    scripts/package.sh), stages them in
+#                                    build-portable/, checks it, packs it
 #   scripts/portable.sh bench [RUNS] then its start-up against the package's:
 #                                    build/'s probed editor (scripts/test.sh)
 #                                    with the system's Qt, as the package
@@ -29,6 +31,10 @@ cd "$(dirname "$0")/.."
 glibc_limit=2.35     # Ubuntu 22.04's; Debian 12's own libstdc++ and libexpat need 2.36
 glibcxx_limit=3.4.30 # GCC 12's libstdc++: Ubuntu 22.04's and every newer system's
 build="build-portable"
+# The programs are the package's, built with the same options in the same
+# folder (scripts/package.sh): after scripts/test.sh nothing is compiled
+# twice.
+programs="build-package"
 qt_libs=/usr/lib/x86_64-linux-gnu
 qt_plugins=$qt_libs/qt6/plugins
 plugins=(platforms/libqxcb.so platforminputcontexts/libcomposeplatforminputcontextplugin.so
@@ -72,13 +78,13 @@ version=$(sed -n 's/^project(mm9edit VERSION \([0-9.]*\) .*/\1/p' CMakeLists.txt
 name=mm9edit-$version-linux-x86_64
 stage=$build/stage/$name
 
-step "building in $build"
-cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBUILD_TESTING=OFF -DMM9_STARTUP_PROBE=OFF >/dev/null
-cmake --build "$build" -j"$(nproc)"
+step "building in $programs"
+cmake -S . -B "$programs" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBUILD_TESTING=OFF -DMM9_STARTUP_PROBE=OFF >/dev/null
+cmake --build "$programs" -j"$(nproc)"
 
 step "staging $stage"
 rm -rf "$build/stage"
-cmake --install "$build" --prefix "$stage" --strip >/dev/null
+cmake --install "$programs" --prefix "$stage" --strip >/dev/null
 mkdir -p "$stage/lib/qt6/plugins" "$stage/share/mm9edit/fonts"
 for plugin in "${plugins[@]}"; do
   mkdir -p "$stage/lib/qt6/plugins/$(dirname "$plugin")"

@@ -30,7 +30,12 @@ step() { printf '\n== windows: %s (at %d s)\n' "$1" "$SECONDS"; }
 # Qt's configuration for the editor: the four modules it links, nothing that
 # reaches out (network, D-Bus), nothing it does not draw with (OpenGL, print).
 # Debian's source has no wintab.h, hence no tablet events; without OpenGL the
-# choice between OpenGL implementations (dynamicgl) goes too.
+# choice between OpenGL implementations (dynamicgl) goes too. Nor what the
+# programs never load, which a cold build would compile all the same: the
+# Xml module, the GIF, ICO and JPEG image plugins (the window's icon is an
+# XPM, which Gui reads itself) with their libjpeg, and the Direct2D
+# platform plugin (a second copy of the windows one; Gui keeps its
+# DirectWrite font engine, which needs only Direct2D 1.0).
 qt_options=(
   -DCMAKE_BUILD_TYPE=Release
   -DBUILD_SHARED_LIBS=OFF
@@ -44,6 +49,11 @@ qt_options=(
   -DFEATURE_printsupport=OFF
   -DFEATURE_tabletevent=OFF
   -DFEATURE_concurrent=OFF
+  -DFEATURE_xml=OFF
+  -DFEATURE_gif=OFF
+  -DFEATURE_ico=OFF
+  -DFEATURE_jpeg=OFF
+  -DFEATURE_direct2d1_1=OFF
 )
 options_key=$(cat <(printf '%s\n' "$qt_debian_version" "${qt_options[@]}") cmake/mingw-w64-x86_64.cmake |
   sha256sum | cut -c1-8)
@@ -104,7 +114,7 @@ build_qt() {
     -DQT_HOST_PATH=/usr -DQT_HOST_PATH_CMAKE_DIR=/usr/lib/x86_64-linux-gnu/cmake \
     "${qt_options[@]}" >"$work/configure.log" 2>&1 ||
     { tail -40 "$work/configure.log"; exit 1; }
-  step "Qt $qt_version: building (about 20 minutes on 2 idle cores)"
+  step "Qt $qt_version: building (about 10 minutes on 2 cores)"
   local started=$SECONDS
   cmake --build "$work/build" --parallel "$(nproc)" >"$work/build.log" 2>&1 ||
     { tail -40 "$work/build.log"; exit 1; }
