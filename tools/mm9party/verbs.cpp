@@ -94,9 +94,19 @@ std::string LimitsLine()
 {
     std::string line = "Limits:";
     for (const TCharacterField &field : CharacterFields)
-        if (field.use == TFieldUse::Editable && field.maximum != MaxNumber)
-            line += " " + std::string(field.key) + " " + std::to_string(field.maximum) + ",";
-    return line + " others " + std::to_string(MaxNumber) + ".";
+        if (field.use == TFieldUse::Editable && field.maximum != MaxNumber) {
+            // Appended piece by piece: GCC 12 at -O3 warns falsely (-Wrestrict)
+            // about a chain of string additions here.
+            line += ' ';
+            line += field.key;
+            line += ' ';
+            line += std::to_string(field.maximum);
+            line += ',';
+        }
+    line += " others ";
+    line += std::to_string(MaxNumber);
+    line += '.';
+    return line;
 }
 
 // The ranges and the size limit come from the constants that enforce them.
