@@ -3,6 +3,7 @@
 #include "failures.h"
 #include "memorystream.h"
 #include "partyedits.h"
+#include "processend.h"
 #include "savefixture.h"
 #include "savegame.h"
 #include "streamdoubles.h"
@@ -1019,7 +1020,7 @@ void TestSaveGame::otherOpenersWaitForTheSave()
     savegame::SaveParty(file, table);
     file.Close();
     // let go of, the file is the opener's
-    QVERIFY(other.state() == QProcess::NotRunning || other.waitForFinished(20000));
+    QVERIFY(WaitForProcessEnd(other, 20000));
     if (opener.startsWith("exec"))
         QCOMPARE(other.readAllStandardOutput(), "opened\n");
     QCOMPARE(read(), table);
