@@ -26,16 +26,27 @@ while [[ $dir != / ]]; do
 done
 
 home=$(mktemp -d)
-trap 'rm -rf "$home"' EXIT
+# The user's own home, temporary files and run-time folder: Wine finds its
+# server's socket through them, so every Wine command here has the same.
+in_home() { HOME=$home TMPDIR=$home XDG_RUNTIME_DIR=$home as_user "$@"; }
+wine_server=$(dirname "$(realpath "$0")")/wine-server.sh
+# shellcheck disable=SC2317 # run by the EXIT trap
+clean_up() {
+  if [[ -n ${WINEPREFIX:-} ]]; then in_home bash "$wine_server" stop || true; fi
+  rm -rf "$home"
+}
+trap clean_up EXIT
 chown "$user:$group" "$home"
 # CTest writes its logs under Testing/.
 mkdir -p "$build/Testing/Temporary"
 chown -R "$user:$group" "$build/Testing"
-# A Wine prefix belongs to one user: the Windows build's tests get their own.
+# A Wine prefix belongs to one user: the Windows build's tests get their
+# own, made, and its server ended, before any test starts; then the run's
+# server (scripts/wine-server.sh says why).
 if [[ -n ${WINEPREFIX:-} ]]; then
-  export WINEPREFIX=$home/wine-prefix
-  as_user env HOME="$home" "${MM9_WINE:-/usr/lib/wine/wine64}" cmd /c exit >/dev/null 2>&1 || true
+  export WINEPREFIX=$home/wine-prefix MM9_WINESERVER_LOG=$home/wineserver.log
+  in_home bash "$wine_server" prefix
+  in_home bash "$wine_server" start "$MM9_WINESERVER_LOG"
 fi
 cd "$build"
-HOME=$home TMPDIR=$home XDG_RUNTIME_DIR=$home QT_QPA_PLATFORM=offscreen \
-  as_user ctest --output-on-failure -j"$(nproc)"
+QT_QPA_PLATFORM=offscreen in_home ctest --output-on-failure -j"$(nproc)"

@@ -23,7 +23,6 @@ cache=${MM9_CACHE:-$HOME/.cache/mm9edit}
 build="build-windows"
 export WINEDEBUG=${WINEDEBUG:--all}
 export WINEPREFIX=${WINEPREFIX:-$cache/wine-prefix}
-wine=/usr/lib/wine/wine64
 
 step() { printf '\n== windows: %s (at %d s)\n' "$1" "$SECONDS"; }
 
@@ -175,15 +174,24 @@ is_system_dll() {
 # that time out. Then the Wine server is let go: a program started while it
 # still runs would share its desktop, which has no X display.
 prepare_wine() {
-  mkdir -p "$(dirname "$WINEPREFIX")"
-  "$wine" cmd /c exit >/dev/null 2>&1 || true
-  /usr/lib/wine/wineserver -w
+  scripts/wine-server.sh prefix
 }
 
+# The tests share one Wine server, started before them with its output in
+# a log of its own (scripts/wine-server.sh says why), and ended after them.
 run_tests() {
   step "tests under Wine"
   prepare_wine
-  (cd "$build" && ctest --output-on-failure -j"$(nproc)")
+  local log=$root/$build/Testing/wineserver.log
+  mkdir -p "$(dirname "$log")"
+  : >"$log"
+  trap 'scripts/wine-server.sh stop' EXIT
+  scripts/wine-server.sh start "$log"
+  local status=0
+  (cd "$build" && MM9_WINESERVER_LOG=$log ctest --output-on-failure -j"$(nproc)") || status=$?
+  scripts/wine-server.sh stop
+  trap - EXIT
+  ((status == 0)) || exit "$status"
   step "tests under Wine as a normal user"
   scripts/ctest-as-user.sh "$build"
 }

@@ -4,6 +4,7 @@
 #include "format/savegame.h"
 #include "memorystream.h"
 #include "partyedits.h"
+#include "processend.h"
 #include "savefixture.h"
 #include "streamdoubles.h"
 #include "system/failures.h"
@@ -1066,7 +1067,7 @@ void TestSaveGame::otherOpenersWaitForTheSave()
     savegame::SaveParty(file, table);
     file.Close();
     // let go of, the file is the opener's
-    QVERIFY(other.state() == QProcess::NotRunning || other.waitForFinished(20000));
+    QVERIFY(WaitForProcessEnd(other, 20000));
     if (opener.startsWith("exec"))
         QCOMPARE(other.readAllStandardOutput(), "opened\n");
     QCOMPARE(read(), table);

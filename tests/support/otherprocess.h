@@ -5,6 +5,8 @@
 // file; on Windows the tests' own holdfile.exe opens it with share mode 0,
 // and there is no lock beside that (OpenAndLocked is Linux only).
 
+#include "processend.h"
+
 #include <QDir>
 #include <QProcess>
 #include <QString>
@@ -22,13 +24,13 @@ public:
         Q_UNUSED(hold);
         process_.start(QStringLiteral(MM9_HOLDFILE_BINARY), {QDir::toNativeSeparators(path)});
         // A Wine process takes a while to start on a busy machine.
-        process_.waitForReadyRead(30000);
+        WaitForProcessLine(process_, 30000);
 #else
         const QString script = hold == OpenAndLocked
                                    ? QStringLiteral("exec 3<\"$0\"; flock 3; echo held; read line")
                                    : QStringLiteral("exec 3<\"$0\"; echo held; read line");
         process_.start(QStringLiteral("sh"), {QStringLiteral("-c"), script, path});
-        process_.waitForReadyRead(5000);
+        WaitForProcessLine(process_, 30000); // a bound: a shell starts late on a busy machine too
 #endif
     }
     ~TOtherProcess() { Release(); }
@@ -49,7 +51,7 @@ public:
         if (process_.state() == QProcess::NotRunning)
             return;
         process_.closeWriteChannel();
-        process_.waitForFinished(5000);
+        WaitForProcessEnd(process_, 30000);
     }
 
 private:

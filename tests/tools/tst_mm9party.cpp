@@ -6,6 +6,7 @@
 #include "format/savegame.h"
 #include "otherprocess.h"
 #include "partyjson.h"
+#include "processend.h"
 #include "samplesave.h"
 #include "savefixture.h"
 #include "system/filestream.h"
@@ -76,7 +77,7 @@ TRun runTool(const QStringList &arguments, const QByteArray &input = {},
         return {};
     process.write(input);
     process.closeWriteChannel();
-    if (!process.waitForFinished(60000) || process.exitStatus() != QProcess::NormalExit)
+    if (!WaitForProcessEnd(process, 60000) || process.exitStatus() != QProcess::NormalExit)
         return {};
     return {process.exitCode(), process.readAllStandardOutput(), QString::fromUtf8(process.readAllStandardError())};
 }
@@ -168,7 +169,7 @@ TRawRun runRaw(const std::string &directory, const QByteArrayList &arguments, TO
         withoutConsole(process, pipeWriteEnd);
     }
     process.start(QStringLiteral(MM9PARTY_BINARY), words);
-    const bool ended = process.waitForFinished(120000) && process.exitStatus() == QProcess::NormalExit;
+    const bool ended = WaitForProcessEnd(process, 120000) && process.exitStatus() == QProcess::NormalExit;
     if (pipeWriteEnd)
         CloseHandle(pipeWriteEnd);
     if (!ended)

@@ -51,11 +51,21 @@ check "two files: a usage error on standard error" 2 "$status" "mm9edit: only on
 # Started as Explorer starts it (two files dropped on it): no console and
 # no streams, so the usage error comes as a message box. Wine's "start"
 # starts it that way (from a Linux shell Wine would hand it streams).
-# The Wine server of the rows above has no display: let it go first.
-"${MM9_WINESERVER:-/usr/lib/wine/wineserver}" -w
+# The Wine server of the rows above has no display (a server's desktop
+# takes the display of the programs that first asked for it, the server's
+# services among them): this test, alone (RUN_SERIAL), has a server of its
+# own, started on its display, and gives the run's back.
+wine_server() { bash "$(dirname "$0")/../../scripts/wine-server.sh" "$@"; }
+# shellcheck disable=SC2317 # run by the EXIT trap
+give_back_and_clean_up() {
+  wine_server restore # while the display is still there
+  stop_and_clean_up
+}
+trap give_back_and_clean_up EXIT
 patience=${E2E_PATIENCE:-60}
 on_timeout() { fail "waited ${patience} s for $1"; exit 1; }
 start_virtual_display "$work"
+wine_server start "$work/wineserver.log"
 "$wine" start /wait "Z:${editor//\//\\}" a.hdr b.hdr &
 editor_pid=$!
 box=$(timeout "$patience" xdotool search --sync --onlyvisible --name '^mm9edit$' | head -1) || true
