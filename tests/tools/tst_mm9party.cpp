@@ -813,6 +813,24 @@ void TestMm9Party::commandLine_data()
     QTest::newRow("help apply gives the limits on one line")
         << QStringList({"help", "apply"}) << 0
         << "\nLimits: ClassIndex 13, PotionFlags 255, SkillRanks 4, others 2147483647.\n";
+    QTest::newRow("help wraps a summary in its column")
+        << QStringList({"help"}) << 0
+        << "  apply FILE.hdr EDITS.json            Change the fields given in EDITS.json\n"
+           "                                       and save them into FILE.hdr in place.\n";
+    // The list of keys is made from the field table and wrapped as the
+    // paragraph around it is wrapped by hand.
+    QTest::newRow("help dump wraps the keys at the help's width")
+        << QStringList({"help", "dump"}) << 0
+        << "\nEach character has the keys Name, NameBytes, Level, Experience, HitPoints,\n"
+           "ClassIndex, SkillPoints, Stats (Might, Magic, Endurance, Accuracy, Speed,\n"
+           "Luck), PotionFlags (one per stat), Resistances (Elemental, Dark, Light,\n"
+           "Spirit, Physical), SkillLevels";
+    QTest::newRow("help dump names the skills once for levels and ranks")
+        << QStringList({"help", "dump"}) << 0
+        << " SkillLevels and SkillRanks (23 skills in the window's\n"
+           "order; ranks 0 Normal, 1 Expert, 2 Master, 3 GM, 4 N/A), SkillListCount\n"
+           "and SlotMarkers. Name is the text before the first zero byte, one\n"
+           "character per byte";
     QTest::newRow("help names diff and the exit statuses") << QStringList({"-h"}) << 0 << "diff A.hdr B.hdr";
     QTest::newRow("diff --help") << QStringList({"diff", "--help"}) << 0 << "Exit status as diff(1)";
     QTest::newRow("unknown option before the verb") << QStringList({"--all"}) << 2 << "Run 'mm9party --help' for usage.";

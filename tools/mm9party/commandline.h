@@ -87,6 +87,11 @@ struct TVerb {
 // The verb of that name; throws EUsageError for one that does not exist.
 const TVerb &FindVerb(const std::vector<TVerb> &verbs, const std::string &name);
 
+// Appends words (separated by single blanks) to text: the first where text
+// ends, each other after a blank, or on a new line that starts with indent
+// blanks when it would make its line longer than width.
+void AppendWrapped(std::string &text, std::string_view words, std::size_t width, std::size_t indent = 0);
+
 // "Usage: mm9party VERB ...", the verb's help and its options.
 std::string VerbHelp(const TVerb &verb);
 
