@@ -400,6 +400,9 @@ private slots:
     void commandLine();
     void everyKeyIsListedWhereDumpIsDescribed_data();
     void everyKeyIsListedWhereDumpIsDescribed();
+    void helpDumpNotesWhatAKeyAloneDoesNotTell_data();
+    void helpDumpNotesWhatAKeyAloneDoesNotTell();
+    void helpDumpWrapsTheKeysAtItsWidth();
     void completionOffersWhatTheHelpNames();
 
     void unixConventions_data();
@@ -736,6 +739,58 @@ void TestMm9Party::everyKeyIsListedWhereDumpIsDescribed()
 
 namespace {
 
+// help dump's paragraph from its list of keys to the end of the line the
+// list ends on, as it is wrapped.
+QString dumpKeysParagraph()
+{
+    const QString help = QString::fromUtf8(runTool({"help", "dump"}).out).remove('\r');
+    const QString from = "\nEach character has the keys ";
+    const QString to = " zero byte, one\ncharacter per byte";
+    const qsizetype start = help.indexOf(from);
+    const qsizetype end = start < 0 ? -1 : help.indexOf(to, start);
+    return end < 0 ? QString() : help.mid(start + 1, end + to.indexOf('\n') - start - 1);
+}
+
+} // namespace
+
+// Words a key leaves unsaid, wherever the lines break.
+void TestMm9Party::helpDumpNotesWhatAKeyAloneDoesNotTell_data()
+{
+    QTest::addColumn<QString>("pattern");
+    QTest::newRow("the stats by name") << R"(Stats \(Might, Magic, Endurance, Accuracy, Speed, Luck\), )";
+    QTest::newRow("a potion flag for each stat") << R"(, PotionFlags \(one per stat\), )";
+    QTest::newRow("the resistances by name") << R"(, Resistances \(Elemental, Dark, Light, Spirit, Physical\), )";
+    QTest::newRow("skill levels and ranks under one note")
+        << R"(, SkillLevels and SkillRanks \(23 skills in the window's order; ranks 0 Normal, 1 Expert, 2 Master, 3 GM, 4 N/A\), )";
+    QTest::newRow("the name's bytes after it") << R"(the keys Name, NameBytes, )";
+    QTest::newRow("the last key after 'and'") << R"(, \w+ and \w+\. Name is the text before)";
+}
+
+void TestMm9Party::helpDumpNotesWhatAKeyAloneDoesNotTell()
+{
+    QFETCH(QString, pattern);
+    const QString paragraph = dumpKeysParagraph().replace('\n', ' ');
+    QVERIFY2(QRegularExpression(pattern).match(paragraph).hasMatch(), qPrintable(paragraph));
+}
+
+// The list is wrapped as the hand-wrapped text around it: no line wider
+// than 74 columns, and each as full as the next line's first word lets it be.
+void TestMm9Party::helpDumpWrapsTheKeysAtItsWidth()
+{
+    constexpr qsizetype width = 74;
+    const QStringList lines = dumpKeysParagraph().split('\n');
+    QVERIFY(lines.size() > 1);
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+        QVERIFY2(lines[i].size() <= width, qPrintable(lines[i]));
+        QVERIFY2(!lines[i].endsWith(' ') && !lines[i].startsWith(' '), qPrintable(lines[i]));
+        if (i + 1 < lines.size())
+            QVERIFY2(lines[i].size() + 1 + lines[i + 1].section(' ', 0, 0).size() > width,
+                     qPrintable(lines[i] + " | " + lines[i + 1]));
+    }
+}
+
+namespace {
+
 // The words of the first capture of pattern in text, split at blanks and bars.
 QStringList capturedWords(const QString &text, const QString &pattern)
 {
@@ -817,20 +872,6 @@ void TestMm9Party::commandLine_data()
         << QStringList({"help"}) << 0
         << "  apply FILE.hdr EDITS.json            Change the fields given in EDITS.json\n"
            "                                       and save them into FILE.hdr in place.\n";
-    // The list of keys is made from the field table and wrapped as the
-    // paragraph around it is wrapped by hand.
-    QTest::newRow("help dump wraps the keys at the help's width")
-        << QStringList({"help", "dump"}) << 0
-        << "\nEach character has the keys Name, NameBytes, Level, Experience, HitPoints,\n"
-           "ClassIndex, SkillPoints, Stats (Might, Magic, Endurance, Accuracy, Speed,\n"
-           "Luck), PotionFlags (one per stat), Resistances (Elemental, Dark, Light,\n"
-           "Spirit, Physical), SkillLevels";
-    QTest::newRow("help dump names the skills once for levels and ranks")
-        << QStringList({"help", "dump"}) << 0
-        << " SkillLevels and SkillRanks (23 skills in the window's\n"
-           "order; ranks 0 Normal, 1 Expert, 2 Master, 3 GM, 4 N/A), SkillListCount\n"
-           "and SlotMarkers. Name is the text before the first zero byte, one\n"
-           "character per byte";
     QTest::newRow("help names diff and the exit statuses") << QStringList({"-h"}) << 0 << "diff A.hdr B.hdr";
     QTest::newRow("diff --help") << QStringList({"diff", "--help"}) << 0 << "Exit status as diff(1)";
     QTest::newRow("unknown option before the verb") << QStringList({"--all"}) << 2 << "Run 'mm9party --help' for usage.";
