@@ -113,6 +113,18 @@ bool ListedWithNext(std::size_t field)
                                                  next.subjects, next.subjects + next.subjectCount);
 }
 
+// "A, B and C".
+std::string InWords(const std::vector<std::string> &items)
+{
+    std::string text;
+    for (std::size_t i = 0; i < items.size(); ++i) {
+        if (i > 0)
+            text += i + 1 == items.size() ? " and " : ", ";
+        text += items[i];
+    }
+    return text;
+}
+
 // "Each character has the keys Name, NameBytes, ..., SkillListCount and
 // SlotMarkers.": every key dump prints, in its order.
 std::string DumpKeysSentence()
@@ -129,12 +141,7 @@ std::string DumpKeysSentence()
         if (shown)
             entries.emplace_back(partyjson::NameBytesKey);
     }
-    std::string sentence = "Each character has the keys";
-    for (std::size_t i = 0; i < entries.size(); ++i)
-        sentence += (i == 0 ? " " : i + 1 == entries.size() ? " and "
-                                                            : ", ") +
-                    entries[i];
-    return sentence + ".";
+    return "Each character has the keys " + InWords(entries) + ".";
 }
 
 // The list of keys comes from the field table: a new field is listed
