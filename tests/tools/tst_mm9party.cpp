@@ -739,16 +739,18 @@ void TestMm9Party::everyKeyIsListedWhereDumpIsDescribed()
 
 namespace {
 
-// help dump's paragraph from its list of keys to the end of the line the
-// list ends on, as it is wrapped.
+// The words after help dump's list of keys, to the end of their line.
+const QString AfterTheKeys = QStringLiteral("Name is the text before the first zero byte, one");
+
+// help dump's paragraph from its list of keys to the end of the line after
+// it, as it is wrapped.
 QString dumpKeysParagraph()
 {
     const QString help = QString::fromUtf8(runTool({"help", "dump"}).out).remove('\r');
     const QString from = "\nEach character has the keys ";
-    const QString to = " zero byte, one\ncharacter per byte";
     const qsizetype start = help.indexOf(from);
-    const qsizetype end = start < 0 ? -1 : help.indexOf(to, start);
-    return end < 0 ? QString() : help.mid(start + 1, end + to.indexOf('\n') - start - 1);
+    const qsizetype end = start < 0 ? -1 : help.indexOf(AfterTheKeys + "\ncharacter per byte", start);
+    return end < 0 ? QString() : help.mid(start + 1, end + AfterTheKeys.size() - start - 1);
 }
 
 } // namespace
@@ -774,11 +776,19 @@ void TestMm9Party::helpDumpNotesWhatAKeyAloneDoesNotTell()
 }
 
 // The list is wrapped as the hand-wrapped text around it: no line wider
-// than 74 columns, and each as full as the next line's first word lets it be.
+// than 74 columns, each as full as the next line's first word lets it be,
+// and the line after the list, whole, on the list's last line where it fits.
 void TestMm9Party::helpDumpWrapsTheKeysAtItsWidth()
 {
     constexpr qsizetype width = 74;
-    const QStringList lines = dumpKeysParagraph().split('\n');
+    const QString paragraph = dumpKeysParagraph();
+    QVERIFY(paragraph.endsWith(AfterTheKeys));
+    QStringList lines = paragraph.chopped(AfterTheKeys.size()).split('\n');
+    const bool afterOnItsOwnLine = lines.last().isEmpty();
+    if (afterOnItsOwnLine)
+        lines.removeLast();
+    else
+        lines.last().chop(1); // the blank before the words after the list
     QVERIFY(lines.size() > 1);
     for (qsizetype i = 0; i < lines.size(); ++i) {
         QVERIFY2(lines[i].size() <= width, qPrintable(lines[i]));
@@ -787,6 +797,7 @@ void TestMm9Party::helpDumpWrapsTheKeysAtItsWidth()
             QVERIFY2(lines[i].size() + 1 + lines[i + 1].section(' ', 0, 0).size() > width,
                      qPrintable(lines[i] + " | " + lines[i + 1]));
     }
+    QCOMPARE(lines.last().size() + 1 + AfterTheKeys.size() > width, afterOnItsOwnLine);
 }
 
 namespace {

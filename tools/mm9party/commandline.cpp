@@ -53,23 +53,26 @@ std::string VerbHelp(const TVerb &verb)
     return text;
 }
 
-void AppendWrapped(std::string &text, std::string_view words, std::size_t width, std::size_t indent)
+void AppendOnLine(std::string &text, std::string_view piece, std::size_t width, std::size_t indent)
 {
     const std::size_t lastBreak = text.rfind('\n');
-    std::size_t lineStart = lastBreak == std::string::npos ? 0 : lastBreak + 1;
-    bool first = true;
+    const std::size_t lineLength = text.size() - (lastBreak == std::string::npos ? 0 : lastBreak + 1);
+    if (lineLength + 1 + piece.size() > width)
+        text.append("\n").append(indent, ' ');
+    else
+        text += ' ';
+    text += piece;
+}
+
+void AppendWrapped(std::string &text, std::string_view words, std::size_t width, std::size_t indent)
+{
     for (std::size_t at = 0; at < words.size();) {
         const std::size_t end = std::min(words.find(' ', at), words.size());
         const std::string_view word = words.substr(at, end - at);
-        if (!first && text.size() - lineStart + 1 + word.size() > width) {
-            text += '\n';
-            lineStart = text.size();
-            text.append(indent, ' ');
-        } else if (!first) {
-            text += ' ';
-        }
-        text += word;
-        first = false;
+        if (at == 0)
+            text += word;
+        else
+            AppendOnLine(text, word, width, indent);
         at = end + 1;
     }
 }

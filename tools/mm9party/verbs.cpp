@@ -145,14 +145,15 @@ std::string DumpKeysSentence()
 }
 
 // The list of keys comes from the field table: a new field is listed
-// without a word here. The words that finish its paragraph's line are
-// wrapped with it; the rest is wrapped by hand.
+// without a word here. The rest of its paragraph is wrapped by hand: its
+// first line goes on the list's last line where there is room for it.
 const std::string &DumpHelp()
 {
     static const std::string help = [] {
         std::string text = "Prints the four characters of FILE.hdr as JSON:\n"
                            "  {\"characters\": [{...}, {...}, {...}, {...}]}\n";
-        AppendWrapped(text, DumpKeysSentence() + " Name is the text before the first zero byte, one", HelpWidth);
+        AppendWrapped(text, DumpKeysSentence(), HelpWidth);
+        AppendOnLine(text, "Name is the text before the first zero byte, one", HelpWidth);
         return text +
                "\n"
                "character per byte in the code page chosen for the file (see below; a\n"
