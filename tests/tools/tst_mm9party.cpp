@@ -401,6 +401,9 @@ private slots:
     void commandLine();
     void everyKeyIsListedWhereDumpIsDescribed_data();
     void everyKeyIsListedWhereDumpIsDescribed();
+    void helpDumpNotesWhatAKeyAloneDoesNotTell_data();
+    void helpDumpNotesWhatAKeyAloneDoesNotTell();
+    void helpDumpWrapsTheKeysAtItsWidth();
     void completionOffersWhatTheHelpNames();
 
     void unixConventions_data();
@@ -737,6 +740,69 @@ void TestMm9Party::everyKeyIsListedWhereDumpIsDescribed()
 
 namespace {
 
+// The words after help dump's list of keys, to the end of their line.
+const QString AfterTheKeys = QStringLiteral("Name is the text before the first zero byte, one");
+
+// help dump's paragraph from its list of keys to the end of the line after
+// it, as it is wrapped.
+QString dumpKeysParagraph()
+{
+    const QString help = QString::fromUtf8(runTool({"help", "dump"}).out).remove('\r');
+    const QString from = "\nEach character has the keys ";
+    const qsizetype start = help.indexOf(from);
+    const qsizetype end = start < 0 ? -1 : help.indexOf(AfterTheKeys + "\ncharacter per byte", start);
+    return end < 0 ? QString() : help.mid(start + 1, end + AfterTheKeys.size() - start - 1);
+}
+
+} // namespace
+
+// Words a key leaves unsaid, wherever the lines break.
+void TestMm9Party::helpDumpNotesWhatAKeyAloneDoesNotTell_data()
+{
+    QTest::addColumn<QString>("pattern");
+    QTest::newRow("the stats by name") << R"(Stats \(Might, Magic, Endurance, Accuracy, Speed, Luck\), )";
+    QTest::newRow("a potion flag for each stat") << R"(, PotionFlags \(one per stat\), )";
+    QTest::newRow("the resistances by name") << R"(, Resistances \(Elemental, Dark, Light, Spirit, Physical\), )";
+    QTest::newRow("skill levels and ranks under one note")
+        << R"(, SkillLevels and SkillRanks \(23 skills in the window's order; ranks 0 Normal, 1 Expert, 2 Master, 3 GM, 4 N/A\), )";
+    QTest::newRow("the name's bytes after it") << R"(the keys Name, NameBytes, )";
+    QTest::newRow("the last key after 'and'") << R"(, \w+ and \w+\. Name is the text before)";
+}
+
+void TestMm9Party::helpDumpNotesWhatAKeyAloneDoesNotTell()
+{
+    QFETCH(QString, pattern);
+    const QString paragraph = dumpKeysParagraph().replace('\n', ' ');
+    QVERIFY2(QRegularExpression(pattern).match(paragraph).hasMatch(), qPrintable(paragraph));
+}
+
+// The list is wrapped as the hand-wrapped text around it: no line wider
+// than 74 columns, each as full as the next line's first word lets it be,
+// and the line after the list, whole, on the list's last line where it fits.
+void TestMm9Party::helpDumpWrapsTheKeysAtItsWidth()
+{
+    constexpr qsizetype width = 74;
+    const QString paragraph = dumpKeysParagraph();
+    QVERIFY(paragraph.endsWith(AfterTheKeys));
+    QStringList lines = paragraph.chopped(AfterTheKeys.size()).split('\n');
+    const bool afterOnItsOwnLine = lines.last().isEmpty();
+    if (afterOnItsOwnLine)
+        lines.removeLast();
+    else
+        lines.last().chop(1); // the blank before the words after the list
+    QVERIFY(lines.size() > 1);
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+        QVERIFY2(lines[i].size() <= width, qPrintable(lines[i]));
+        QVERIFY2(!lines[i].endsWith(' ') && !lines[i].startsWith(' '), qPrintable(lines[i]));
+        if (i + 1 < lines.size())
+            QVERIFY2(lines[i].size() + 1 + lines[i + 1].section(' ', 0, 0).size() > width,
+                     qPrintable(lines[i] + " | " + lines[i + 1]));
+    }
+    QCOMPARE(lines.last().size() + 1 + AfterTheKeys.size() > width, afterOnItsOwnLine);
+}
+
+namespace {
+
 // The words of the first capture of pattern in text, split at blanks and bars.
 QStringList capturedWords(const QString &text, const QString &pattern)
 {
@@ -814,6 +880,10 @@ void TestMm9Party::commandLine_data()
     QTest::newRow("help apply gives the limits on one line")
         << QStringList({"help", "apply"}) << 0
         << "\nLimits: ClassIndex 13, PotionFlags 255, SkillRanks 4, others 2147483647.\n";
+    QTest::newRow("help wraps a summary in its column")
+        << QStringList({"help"}) << 0
+        << "  apply FILE.hdr EDITS.json            Change the fields given in EDITS.json\n"
+           "                                       and save them into FILE.hdr in place.\n";
     QTest::newRow("help names diff and the exit statuses") << QStringList({"-h"}) << 0 << "diff A.hdr B.hdr";
     QTest::newRow("diff --help") << QStringList({"diff", "--help"}) << 0 << "Exit status as diff(1)";
     QTest::newRow("unknown option before the verb") << QStringList({"--all"}) << 2 << "Run 'mm9party --help' for usage.";

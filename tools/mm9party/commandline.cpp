@@ -53,6 +53,30 @@ std::string VerbHelp(const TVerb &verb)
     return text;
 }
 
+void AppendOnLine(std::string &text, std::string_view piece, std::size_t width, std::size_t indent)
+{
+    const std::size_t lastBreak = text.rfind('\n');
+    const std::size_t lineLength = text.size() - (lastBreak == std::string::npos ? 0 : lastBreak + 1);
+    if (lineLength + 1 + piece.size() > width)
+        text.append("\n").append(indent, ' ');
+    else
+        text += ' ';
+    text += piece;
+}
+
+void AppendWrapped(std::string &text, std::string_view words, std::size_t width, std::size_t indent)
+{
+    for (std::size_t at = 0; at < words.size();) {
+        const std::size_t end = std::min(words.find(' ', at), words.size());
+        const std::string_view word = words.substr(at, end - at);
+        if (at == 0)
+            text += word;
+        else
+            AppendOnLine(text, word, width, indent);
+        at = end + 1;
+    }
+}
+
 namespace {
 
 constexpr std::size_t SummaryColumn = 39;
@@ -63,22 +87,7 @@ std::string ListEntry(const std::string &usage, const std::string &summary)
 {
     std::string text = "  " + usage;
     text.resize(std::max(text.size() + 1, SummaryColumn), ' ');
-    std::size_t lineStart = 0;
-    bool first = true;
-    for (std::size_t at = 0; at < summary.size();) {
-        const std::size_t end = std::min(summary.find(' ', at), summary.size());
-        const std::string word = summary.substr(at, end - at);
-        if (!first && text.size() - lineStart + 1 + word.size() > LineWidth) {
-            text += '\n';
-            lineStart = text.size();
-            text.append(SummaryColumn, ' ');
-        } else if (!first) {
-            text += ' ';
-        }
-        text += word;
-        first = false;
-        at = end + 1;
-    }
+    AppendWrapped(text, summary, LineWidth, SummaryColumn);
     return text + "\n";
 }
 

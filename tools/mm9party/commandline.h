@@ -87,6 +87,14 @@ struct TVerb {
 // The verb of that name; throws EUsageError for one that does not exist.
 const TVerb &FindVerb(const std::vector<TVerb> &verbs, const std::string &name);
 
+// Appends piece to text's last line after a blank where the line stays
+// within width, else on a new line that starts with indent blanks.
+void AppendOnLine(std::string &text, std::string_view piece, std::size_t width, std::size_t indent = 0);
+
+// Appends words (separated by single blanks) to text: the first where text
+// ends, each other on the line as AppendOnLine puts it.
+void AppendWrapped(std::string &text, std::string_view words, std::size_t width, std::size_t indent = 0);
+
 // "Usage: mm9party VERB ...", the verb's help and its options.
 std::string VerbHelp(const TVerb &verb);
 

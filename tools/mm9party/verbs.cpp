@@ -25,6 +25,7 @@
 #include <cstdio>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -43,9 +44,9 @@ const char *const SampleHelp =
     "file, and a symbolic link (give the name of the file it points to).";
 
 // The same words for every verb that shows names, and for mm9edit's help.
-std::string WithCodePageHelp(const char *help)
+std::string WithCodePageHelp(const std::string &help)
 {
-    return std::string(help) + "\n\n" + std::string(codepage::RulesHelp());
+    return help + "\n\n" + std::string(codepage::RulesHelp());
 }
 
 // Every verb that shows names takes it: the list of verbs leaves it out.
@@ -63,25 +64,111 @@ void TakeCodePage(const TCommand &command)
     codepage::SetGivenPage(page);
 }
 
-const char *const DumpHelp =
-    "Prints the four characters of FILE.hdr as JSON:\n"
-    "  {\"characters\": [{...}, {...}, {...}, {...}]}\n"
-    "Each character has the keys Name, NameBytes, Level, Experience, HitPoints,\n"
-    "ClassIndex, SkillPoints, Stats (Might, Magic, Endurance, Accuracy, Speed,\n"
-    "Luck), PotionFlags (one per stat), Resistances (Elemental, Dark, Light,\n"
-    "Spirit, Physical), SkillLevels and SkillRanks (23 skills in the window's\n"
-    "order; ranks 0 Normal, 1 Expert, 2 Master, 3 GM, 4 N/A), SkillListCount\n"
-    "and SlotMarkers. Name is the text before the first zero byte, one\n"
-    "character per byte in the code page chosen for the file (see below; a\n"
-    "byte the code page leaves undefined appears as the character of its own\n"
-    "number, U+0081 for 0x81); NameBytes is all 65 bytes in hexadecimal.\n"
-    "\"codePage\" says which code page that was and why:\n"
-    "  \"codePage\": {\"number\": 1251, \"from\": \"prefix\"}\n"
-    "The file is only read.\n"
-    "\n"
-    "With --editable the output applies back to the same file unchanged:\n"
-    "'mm9party apply FILE.hdr -' accepts it as it is. It has no names and no\n"
-    "\"codePage\".";
+// The verbs' helps are wrapped at most this wide.
+constexpr std::size_t HelpWidth = 74;
+
+// "Might, Magic, Endurance, Accuracy, Speed, Luck": the field's elements,
+// as their own names call them.
+std::string ElementSubjects(std::size_t field)
+{
+    const TElementNames &names = CharacterFields[field].names;
+    std::string text;
+    for (std::size_t i = 0; i < names.subjectCount; ++i)
+        text += (i == 0 ? "" : ", ") + std::string(names.subjects[i]);
+    return text;
+}
+
+// "0 Normal, 1 Expert, ...": the ranks by the numbers that stand for them.
+std::string NumberedRanks()
+{
+    std::string text;
+    for (std::size_t rank = 0; rank < RankNames.size(); ++rank)
+        text += (rank == 0 ? "" : ", ") + std::to_string(rank) + " " + std::string(RankNames[rank]);
+    return text;
+}
+
+// What dump's list of keys says about a field in brackets, where its key
+// alone does not tell enough; most fields need nothing.
+std::string KeyNote(std::size_t field)
+{
+    switch (field) {
+    case FieldIndex("Stats"):
+    case FieldIndex("Resistances"): return ElementSubjects(field);
+    case FieldIndex("PotionFlags"): return "one per stat";
+    case FieldIndex("SkillRanks"):
+        return std::to_string(CharacterFields[field].count) + " skills in the window's order; ranks " + NumberedRanks();
+    default: return {};
+    }
+}
+
+// A field without a note whose elements the next field names alike goes
+// with it, under its note: "SkillLevels and SkillRanks (23 skills ...)".
+bool ListedWithNext(std::size_t field)
+{
+    if (field + 1 >= CharacterFields.size() || !KeyNote(field).empty())
+        return false;
+    const TElementNames &names = CharacterFields[field].names;
+    const TElementNames &next = CharacterFields[field + 1].names;
+    return names.subjectCount != 0 && std::equal(names.subjects, names.subjects + names.subjectCount,
+                                                 next.subjects, next.subjects + next.subjectCount);
+}
+
+// "A, B and C".
+std::string InWords(const std::vector<std::string> &items)
+{
+    std::string text;
+    for (std::size_t i = 0; i < items.size(); ++i) {
+        if (i > 0)
+            text += i + 1 == items.size() ? " and " : ", ";
+        text += items[i];
+    }
+    return text;
+}
+
+// "Each character has the keys Name, NameBytes, ..., SkillListCount and
+// SlotMarkers.": every key dump prints, in its order.
+std::string DumpKeysSentence()
+{
+    std::vector<std::string> entries;
+    for (std::size_t f = 0; f < CharacterFields.size(); ++f) {
+        const bool shown = CharacterFields[f].use == TFieldUse::Shown;
+        std::string entry(CharacterFields[f].key);
+        while (ListedWithNext(f))
+            entry += " and " + std::string(CharacterFields[++f].key);
+        if (const std::string note = KeyNote(f); !note.empty())
+            entry += " (" + note + ")";
+        entries.push_back(entry);
+        if (shown)
+            entries.emplace_back(partyjson::NameBytesKey);
+    }
+    return "Each character has the keys " + InWords(entries) + ".";
+}
+
+// The list of keys comes from the field table: a new field is listed
+// without a word here. The rest of its paragraph is wrapped by hand: its
+// first line goes on the list's last line where there is room for it.
+const std::string &DumpHelp()
+{
+    static const std::string help = [] {
+        std::string text = "Prints the four characters of FILE.hdr as JSON:\n"
+                           "  {\"characters\": [{...}, {...}, {...}, {...}]}\n";
+        AppendWrapped(text, DumpKeysSentence(), HelpWidth);
+        AppendOnLine(text, "Name is the text before the first zero byte, one", HelpWidth);
+        return text +
+               "\n"
+               "character per byte in the code page chosen for the file (see below; a\n"
+               "byte the code page leaves undefined appears as the character of its own\n"
+               "number, U+0081 for 0x81); NameBytes is all 65 bytes in hexadecimal.\n"
+               "\"codePage\" says which code page that was and why:\n"
+               "  \"codePage\": {\"number\": 1251, \"from\": \"prefix\"}\n"
+               "The file is only read.\n"
+               "\n"
+               "With --editable the output applies back to the same file unchanged:\n"
+               "'mm9party apply FILE.hdr -' accepts it as it is. It has no names and no\n"
+               "\"codePage\".";
+    }();
+    return help;
+}
 
 // Edits are a few kilobytes; the limit only stops a runaway input.
 constexpr std::size_t MaxEditsMiB = 16;
@@ -451,7 +538,7 @@ int RunFind(const TCommand &command)
 const std::vector<TVerb> &Verbs()
 {
     // Laid out by hand: clang-format would put each verb on one long line.
-    static const std::string dumpHelp = WithCodePageHelp(DumpHelp);
+    static const std::string dumpHelp = WithCodePageHelp(DumpHelp());
     static const std::string diffHelp = WithCodePageHelp(DiffHelp);
     static const std::string findHelp = WithCodePageHelp(FindHelp);
     // clang-format off
