@@ -73,8 +73,11 @@ std::string ElementSubjects(std::size_t field)
 {
     const TElementNames &names = CharacterFields[field].names;
     std::string text;
-    for (std::size_t i = 0; i < names.subjectCount; ++i)
-        text += (i == 0 ? "" : ", ") + std::string(names.subjects[i]);
+    for (std::size_t i = 0; i < names.subjects.size(); ++i) {
+        if (i != 0)
+            text += ", ";
+        text += names.subjects[i];
+    }
     return text;
 }
 
@@ -109,8 +112,7 @@ bool ListedWithNext(std::size_t field)
         return false;
     const TElementNames &names = CharacterFields[field].names;
     const TElementNames &next = CharacterFields[field + 1].names;
-    return names.subjectCount != 0 && std::equal(names.subjects, names.subjects + names.subjectCount,
-                                                 next.subjects, next.subjects + next.subjectCount);
+    return !names.subjects.empty() && std::ranges::equal(names.subjects, next.subjects);
 }
 
 // "A, B and C".
