@@ -64,6 +64,8 @@ private slots:
     void shortFileIsRefusedByRead();
     void shortFileIsRefusedBySave_data() { addShortFileRows(); }
     void shortFileIsRefusedBySave();
+    void fileEndingAtItsLastFieldIsSaved_data();
+    void fileEndingAtItsLastFieldIsSaved();
 
     // A save's steps (savegame.cpp): the plan (PlanSave, WriteRuns) ...
     void saveChangesOnlyTheEditableFields_data();
@@ -567,6 +569,31 @@ void TestSaveGame::saveWritesOnlyWhatDiffers()
 }
 
 // One failing request of an all-fields save, at every position in turn.
+// The party may be all the file holds: one that ends right after the last
+// rank, or a byte later, is as complete as any.
+void TestSaveGame::fileEndingAtItsLastFieldIsSaved_data()
+{
+    QTest::addColumn<qint64>("past"); // bytes after the last rank
+    QTest::newRow("ends with the last rank") << qint64(0);
+    QTest::newRow("one byte after the last rank") << qint64(1);
+}
+
+void TestSaveGame::fileEndingAtItsLastFieldIsSaved()
+{
+    QFETCH(qint64, past);
+    writeSample(shapedParty(33, 0, 0, NoMarkers));
+    const TAnchors at(0, 0, 0);
+    const qint64 length = PartyOffset + 4 * at.length + past;
+    image_.resize(std::size_t(length));
+    writeBytes(path(), image_);
+    TCharacterTable table = read();
+    table[3].Experience = 5;
+    table[3].SkillRanks.back() = table[3].SkillRanks.back() == 1 ? 2 : 1;
+    save(table);
+    QCOMPARE(read(), table);
+    QCOMPARE(qint64(readBytes(path()).size()), length);
+}
+
 void TestSaveGame::failedSaveIsRolledBackAtEveryRequest_data()
 {
     QTest::addColumn<TFault>("fault");
