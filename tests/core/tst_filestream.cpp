@@ -15,6 +15,29 @@
 
 #ifndef Q_OS_WIN
 #include "filelock.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+// A descriptor closed when the test ends, however it ends.
+class TDescriptor {
+public:
+    explicit TDescriptor(int fd) : fd_(fd) {}
+    ~TDescriptor()
+    {
+        if (fd_ >= 0)
+            ::close(fd_);
+    }
+    TDescriptor(const TDescriptor &) = delete;
+    TDescriptor &operator=(const TDescriptor &) = delete;
+    int Get() const { return fd_; }
+
+private:
+    int fd_;
+};
+} // namespace
 #endif
 
 class TestFileStream : public QObject {
@@ -41,6 +64,8 @@ private slots:
     void lockAndLeaseAnswersMeanWhatTheySay();
     void aFileOpenElsewhereIsTriedAgainWithinTheBound_data();
     void aFileOpenElsewhereIsTriedAgainWithinTheBound();
+    void holdLeavesOnTheFileWhatItHad_data();
+    void holdLeavesOnTheFileWhatItHad();
 #endif
 
 private:
@@ -368,6 +393,43 @@ void TestFileStream::lockAndLeaseAnswersMeanWhatTheySay()
     const TExclusive judged = JudgeExclusive(lockError, leaseError);
     QCOMPARE(judged.result, result);
     QCOMPARE(judged.error, error);
+}
+
+// What a hold leaves listed on the file, where other programs look
+// (/proc/locks): had, the lock stands beside the lease, for other editors
+// and for where no lease can be had; refused because another descriptor is
+// open, nothing, or the next try would take its own lock for another
+// editor's.
+void TestFileStream::holdLeavesOnTheFileWhatItHad_data()
+{
+    QTest::addColumn<bool>("otherDescriptor");
+    QTest::addColumn<TExclusiveResult>("result");
+    QTest::newRow("alone: lock and lease") << false << TExclusiveResult::Lease;
+    QTest::newRow("another descriptor open: nothing held") << true << TExclusiveResult::OpenElsewhere;
+}
+
+void TestFileStream::holdLeavesOnTheFileWhatItHad()
+{
+    QFETCH(bool, otherDescriptor);
+    QFETCH(TExclusiveResult, result);
+    TDescriptor file(::open(path().c_str(), O_RDWR | O_CLOEXEC));
+    QVERIFY(file.Get() >= 0);
+    TDescriptor other(otherDescriptor ? ::open(path().c_str(), O_RDONLY | O_CLOEXEC) : -1);
+    struct stat info {};
+    QCOMPARE(::fstat(file.Get(), &info), 0);
+    const TExclusive exclusive = AcquireExclusive(file.Get());
+    if (exclusive.result == TExclusiveResult::LockOnly) {
+        ReleaseExclusive(file.Get(), false);
+        QSKIP("no lease on this file system: the lock is all there is");
+    }
+    QCOMPARE(exclusive.result, result);
+    const bool had = result == TExclusiveResult::Lease;
+    if (had)
+        QCOMPARE(::fcntl(file.Get(), F_SETLEASE, F_UNLCK), 0); // the lease alone let go
+    QCOMPARE(ListedAsHeld(info.st_dev, info.st_ino), had);
+    if (had)
+        ReleaseExclusive(file.Get(), false);
+    QVERIFY(!ListedAsHeld(info.st_dev, info.st_ino));
 }
 
 // What each try finds: the file had, or only another descriptor in the
