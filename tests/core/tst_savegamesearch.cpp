@@ -147,6 +147,10 @@ private slots:
     void launcherSettingsNameTheirFolders();
     void partiesOfEveryEditionAreParties_data();
     void partiesOfEveryEditionAreParties();
+    void virtualStoreMirrorsProgramFilesUnderItsLastName_data();
+    void virtualStoreMirrorsProgramFilesUnderItsLastName();
+    void summaryNamesTheClass_data();
+    void summaryNamesTheClass();
     void eachSavegameIsShownInItsPrefixsCodePage();
 
 private:
@@ -377,6 +381,20 @@ void TestSavegameSearch::launcherSettingsNameTheirFolders_data()
         << QStringList{"/home/p/Games/Heroic", QString::fromUtf8("/home/p/Pr\xc3\xa9"
                                                                  "fixes/d\"q")};
     QTest::newRow("a settings file cut short") << "json" << QByteArray("{\"winePrefix\": \"/home/p/Ga") << QStringList{};
+    QTest::newRow("Heroic, a character past U+FFFF as a pair of escapes")
+        << "json" << QByteArray("{\"winePrefix\": \"/home/p/\\ud83c\\udfae\"}")
+        << QStringList{QString::fromUtf8("/home/p/\xf0\x9f\x8e\xae")};
+    QTest::newRow("Heroic, the first and the last pair")
+        << "json" << QByteArray("{\"winePrefix\": \"/p/\\ud800\\udc00\", \"install_path\": \"/q/\\udbff\\udfff\"}")
+        << QStringList{QString::fromUtf8("/p/\xf0\x90\x80\x80"), QString::fromUtf8("/q/\xf4\x8f\xbf\xbf")};
+    // A half without its partner is kept as the code point it names.
+    QTest::newRow("Heroic, halves that make no pair")
+        << "json"
+        << QByteArray("{\"winePrefix\": \"/a/\\udbff\\ue000\", \"install_path\": \"/b/\\ud800\\udbff\", "
+                      "\"defaultWinePrefix\": \"/c/\\udc00\\udc00\", \"defaultInstallPath\": \"/d/\\ud7ff\\udc00\"}")
+        << QStringList{QString::fromUtf8("/a/\xed\xaf\xbf\xee\x80\x80"), QString::fromUtf8("/b/\xed\xa0\x80\xed\xaf\xbf"),
+                       QString::fromUtf8("/c/\xed\xb0\x80\xed\xb0\x80"), QString::fromUtf8("/d/\xed\x9f\xbf\xed\xb0\x80")};
+    QTest::newRow("Lutris, an empty file") << "yml" << QByteArray() << QStringList{};
 }
 
 void TestSavegameSearch::launcherSettingsNameTheirFolders()
@@ -430,6 +448,52 @@ void TestSavegameSearch::partiesOfEveryEditionAreParties()
     for (std::size_t k = 0; k < CharacterCount; ++k)
         std::copy_n(names[k].begin(), std::min<qsizetype>(names[k].size(), NameLength), table[k].Name.begin());
     QCOMPARE(savegamesearch::LooksLikeParty(table), party);
+}
+
+// VirtualStore mirrors a Program Files folder under its last name, however
+// the system spells the folder.
+void TestSavegameSearch::virtualStoreMirrorsProgramFilesUnderItsLastName_data()
+{
+    QTest::addColumn<QString>("programFiles");
+    QTest::addColumn<QString>("mirrored");
+    QTest::newRow("a full name") << "/C/Program Files (x86)"
+                                 << "Program Files (x86)";
+    QTest::newRow("a separator at the end") << "/C/Program Files/"
+                                            << "Program Files";
+    QTest::newRow("a name without a folder") << "Program Files"
+                                             << "Program Files";
+}
+
+void TestSavegameSearch::virtualStoreMirrorsProgramFilesUnderItsLastName()
+{
+    QFETCH(QString, programFiles);
+    QFETCH(QString, mirrored);
+    searchsystem::TWindowsFacts facts;
+    facts.programFiles = {QDir::toNativeSeparators(programFiles).toStdString()};
+    const std::vector<savegamesearch::TPlace> places = savegamesearch::WindowsPlaces(facts);
+    QCOMPARE(places.size(), 1u);
+    QCOMPARE(QString::fromStdString(places[0].virtualStoreName), mirrored);
+}
+
+void TestSavegameSearch::summaryNamesTheClass_data()
+{
+    QTest::addColumn<quint32>("classIndex");
+    QTest::addColumn<QString>("summary");
+    QTest::newRow("the first class") << 0u << "Ari (Fighter, level 12)";
+    QTest::newRow("the last class") << 13u << "Ari (Druid, level 12)";
+    QTest::newRow("one past the classes: its number") << 14u << "Ari (class 14, level 12)";
+}
+
+void TestSavegameSearch::summaryNamesTheClass()
+{
+    QFETCH(quint32, classIndex);
+    QFETCH(QString, summary);
+    TCharacter character;
+    const std::string_view name = "Ari";
+    std::copy(name.begin(), name.end(), character.Name.begin());
+    character.ClassIndex = classIndex;
+    character.Level = 12;
+    QCOMPARE(QString::fromStdString(savegamesearch::CharacterSummary(character, 1252)), summary);
 }
 
 // A Russian and a Czech prefix on one machine, and a game in no prefix:
