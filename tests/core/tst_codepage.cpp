@@ -344,6 +344,11 @@ void TestCodePage::codepageKeyOfSystemReg_data()
                systemRegLine("[System\\\\CurrentControlSet\\\\Control\\\\Nls\\\\Language]", Acp1251)
         << 0;
     QTest::newRow("no key at all") << QByteArray("WINE REGISTRY Version 2\n") << 0;
+    // The file is read backwards in pieces: a piece may begin with the key.
+    QTest::newRow("the key first in the text")
+        << QByteArray("[System\\\\CurrentControlSet\\\\Control\\\\Nls\\\\Codepage] 1797597959\n" + Acp1251) << 1251;
+    QTest::newRow("the key's line without its time")
+        << QByteArray("\n[System\\\\CurrentControlSet\\\\Control\\\\Nls\\\\Codepage]\n" + Acp1251) << 1251;
 }
 
 void TestCodePage::codepageKeyOfSystemReg()
