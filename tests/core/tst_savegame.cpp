@@ -756,6 +756,8 @@ void TestSaveGame::failedRestoreNamesThePartialRange_data()
         << "length" << TFault::Error << "Cannot read the length of file memory.hdr: " + Device();
     QTest::newRow("a restore write is cut short")
         << "write" << TFault::Short << "Cannot write to file memory.hdr: " + Device() + " after 36 of 73 bytes";
+    QTest::newRow("a restore write is refused outright")
+        << "write" << TFault::Error << "Cannot write to file memory.hdr: " + Device();
     QTest::newRow("the restore's flush fails")
         << "flush" << TFault::Error << "Cannot flush file memory.hdr to disk: " + Device();
     QTest::newRow("a restore write claims bytes it never wrote") << "write" << TFault::Claimed << "";
