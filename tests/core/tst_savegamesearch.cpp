@@ -168,48 +168,65 @@ void TestSavegameSearch::findsWhatTheGameWrote_data()
     QTest::addColumn<QStringList>("home");
     QTest::addColumn<QStringList>("found"); // newest first; "(shadowed)" or "(the game's)" after a pair
     QTest::addColumn<QString>("newest");
+    // The places of Windows, from its facts; the search over them runs on
+    // any system, so that Linux runs check VirtualStore's pairs too.
+    QTest::addColumn<bool>("windowsPlaces");
 
     const QString gog = "drive_c/GOG Games/Might and Magic 9/Saves/";
-    if (OnWindows) {
+    {
         const QString programFiles = "C/Program Files (x86)/3DO/Might and Magic IX/Saves/";
         const QString virtualStore = "C/Users/player/AppData/Local/VirtualStore/Program Files (x86)/3DO/Might and Magic IX/Saves/";
         QTest::newRow("a game under a drive's root and one in Program Files, newest first")
             << QStringList{"save:50:C/GOG Games/Might and Magic 9/Saves/a.hdr", "save:5:" + programFiles + "b.hdr"}
             << QStringList{programFiles + "b.hdr", "C/GOG Games/Might and Magic 9/Saves/a.hdr"}
-            << programFiles + "b.hdr";
+            << programFiles + "b.hdr" << true;
         QTest::newRow("Program Files shadowed by its VirtualStore copy, which the game loads")
             << QStringList{"save:30:" + programFiles + "save1.hdr", "save:20:" + virtualStore + "save1.hdr",
                            "save:60:" + programFiles + "save2.hdr"}
             << QStringList{virtualStore + "save1.hdr (the game's)", programFiles + "save1.hdr (shadowed)",
                            programFiles + "save2.hdr"}
-            << virtualStore + "save1.hdr";
+            << virtualStore + "save1.hdr" << true;
         QTest::newRow("a shadowed file newer than its copy is still never the newest")
             << QStringList{"save:1:" + programFiles + "SAVE1.HDR", "save:90:" + virtualStore + "save1.hdr"}
             << QStringList{programFiles + "SAVE1.HDR (shadowed)", virtualStore + "save1.hdr (the game's)"}
-            << virtualStore + "save1.hdr";
-        QTest::newRow("a Steam library on another disk, named in libraryfolders.vdf")
-            << QStringList{"file:C/Program Files (x86)/Steam/steamapps/libraryfolders.vdf="
-                           "\"libraryfolders\" { \"1\" { \"path\" \"@ROOT@\\\\D\\\\SteamLibrary\" } }",
-                           "save:1:D/SteamLibrary/steamapps/common/Might and Magic 9/Saves/a.hdr"}
-            << QStringList{"D/SteamLibrary/steamapps/common/Might and Magic 9/Saves/a.hdr"}
-            << "D/SteamLibrary/steamapps/common/Might and Magic 9/Saves/a.hdr";
+            << virtualStore + "save1.hdr" << true;
+        // Windows folds the case of A to Z only: "[" and "{", "@" and "`" stay
+        // apart.
+        QTest::newRow("a copy is paired by its name in any case of A to Z, and no other character")
+            << QStringList{"save:1:" + programFiles + "AZ[1].HDR", "save:2:" + virtualStore + "az[1].hdr",
+                           "save:3:" + programFiles + "Q[.hdr", "save:4:" + virtualStore + "q{.hdr",
+                           "save:5:" + programFiles + "@.hdr", "save:6:" + virtualStore + "`.hdr"}
+            << QStringList{programFiles + "AZ[1].HDR (shadowed)", virtualStore + "az[1].hdr (the game's)",
+                           programFiles + "Q[.hdr", virtualStore + "q{.hdr", programFiles + "@.hdr", virtualStore + "`.hdr"}
+            << virtualStore + "az[1].hdr" << true;
+        QTest::newRow("a file named only .hdr is no savegame")
+            << QStringList{"save:1:C/Games/.hdr", "save:2:C/Games/a.hdr"} << QStringList{"C/Games/a.hdr"}
+            << "C/Games/a.hdr" << true;
         QTest::newRow("the drive's Windows and ProgramData folders are passed over")
             << QStringList{"save:1:C/Windows/Temp/a.hdr", "save:2:C/ProgramData/Game/b.hdr", "save:3:C/Games/c.hdr"}
-            << QStringList{"C/Games/c.hdr"} << "C/Games/c.hdr";
+            << QStringList{"C/Games/c.hdr"} << "C/Games/c.hdr" << true;
         QTest::newRow("below a drive's root only as deep as a store's folder of games")
             << QStringList{"save:1:C/Games/GOG/Might and Magic 9/Saves/5/a.hdr", "save:2:C/1/2/3/4/5/6/b.hdr"}
             << QStringList{"C/Games/GOG/Might and Magic 9/Saves/5/a.hdr"}
-            << "C/Games/GOG/Might and Magic 9/Saves/5/a.hdr";
-        QTest::newRow("an image's header, a cut-short save and unnamed parties are not savegames")
+            << "C/Games/GOG/Might and Magic 9/Saves/5/a.hdr" << true;
+        QTest::newRow("on a drive, an image's header, a cut-short save and unnamed parties are not savegames")
             << QStringList{"image:C/Games/sky.hdr", "short:C/Games/short.hdr", "zeros:C/Games/zeros.hdr",
                            "garbled:C/Games/garbled.hdr"}
-            << QStringList{} << "";
-        return;
+            << QStringList{} << "" << true;
+        if (OnWindows)
+            QTest::newRow("a Steam library on another disk, named in libraryfolders.vdf")
+                << QStringList{"file:C/Program Files (x86)/Steam/steamapps/libraryfolders.vdf="
+                               "\"libraryfolders\" { \"1\" { \"path\" \"@ROOT@\\\\D\\\\SteamLibrary\" } }",
+                               "save:1:D/SteamLibrary/steamapps/common/Might and Magic 9/Saves/a.hdr"}
+                << QStringList{"D/SteamLibrary/steamapps/common/Might and Magic 9/Saves/a.hdr"}
+                << "D/SteamLibrary/steamapps/common/Might and Magic 9/Saves/a.hdr" << true;
     }
+    if (OnWindows)
+        return;
 
     QTest::newRow("Wine's default prefix")
         << QStringList{"save:1:home/.wine/" + gog + "save000.hdr"} << QStringList{"home/.wine/" + gog + "save000.hdr"}
-        << "home/.wine/" + gog + "save000.hdr";
+        << "home/.wine/" + gog + "save000.hdr" << false;
     QTest::newRow("newest first over Wine, Proton, Flatpak Steam and Bottles")
         << QStringList{"save:40:home/.wine/" + gog + "a.hdr",
                        "save:10:home/.local/share/Steam/steamapps/compatdata/123/pfx/" + gog + "b.hdr",
@@ -219,23 +236,23 @@ void TestSavegameSearch::findsWhatTheGameWrote_data()
                        "home/.local/share/bottles/bottles/Games/" + gog + "d.hdr",
                        "home/.var/app/com.valvesoftware.Steam/.local/share/Steam/steamapps/common/MM9/Saves/c.hdr",
                        "home/.wine/" + gog + "a.hdr"}
-        << "home/.local/share/Steam/steamapps/compatdata/123/pfx/" + gog + "b.hdr";
+        << "home/.local/share/Steam/steamapps/compatdata/123/pfx/" + gog + "b.hdr" << false;
     QTest::newRow("~/.steam/steam is the same library as ~/.local/share/Steam: listed once")
         << QStringList{"link:home/.steam/steam=../.local/share/Steam",
                        "save:1:home/.local/share/Steam/steamapps/common/MM9/Saves/a.hdr"}
         << QStringList{"home/.local/share/Steam/steamapps/common/MM9/Saves/a.hdr"}
-        << "home/.local/share/Steam/steamapps/common/MM9/Saves/a.hdr";
+        << "home/.local/share/Steam/steamapps/common/MM9/Saves/a.hdr" << false;
     QTest::newRow("an SD card's Steam library, named in libraryfolders.vdf")
         << QStringList{"file:home/.local/share/Steam/steamapps/libraryfolders.vdf="
                        "\"libraryfolders\"\\n{\\n\t\"0\"\\n\t{\\n\t\t\"path\"\t\t\"@ROOT@/media/sd\"\\n\t}\\n}",
                        "save:1:media/sd/steamapps/compatdata/9/pfx/" + gog + "a.hdr"}
         << QStringList{"media/sd/steamapps/compatdata/9/pfx/" + gog + "a.hdr"}
-        << "media/sd/steamapps/compatdata/9/pfx/" + gog + "a.hdr";
+        << "media/sd/steamapps/compatdata/9/pfx/" + gog + "a.hdr" << false;
     QTest::newRow("Lutris's prefix named in its game's settings, and its ~/Games")
         << QStringList{"file:home/.config/lutris/games/mm9-1.yml=game:\\n  exe: mm9.exe\\n  prefix: '@ROOT@/lutris/mm9'\\n",
                        "save:2:lutris/mm9/" + gog + "a.hdr", "save:1:home/Games/might-and-magic-9/" + gog + "b.hdr"}
         << QStringList{"home/Games/might-and-magic-9/" + gog + "b.hdr", "lutris/mm9/" + gog + "a.hdr"}
-        << "home/Games/might-and-magic-9/" + gog + "b.hdr";
+        << "home/Games/might-and-magic-9/" + gog + "b.hdr" << false;
     QTest::newRow("Heroic's prefix and installed game, from its Flatpak settings")
         << QStringList{"file:home/.var/app/com.heroicgameslauncher.hgl/config/heroic/GamesConfig/1207658.json="
                        "{\"1207658\": {\"winePrefix\": \"@ROOT@/heroic/prefix\", \"wineVersion\": {}}}",
@@ -244,7 +261,7 @@ void TestSavegameSearch::findsWhatTheGameWrote_data()
                        "save:2:heroic/prefix/drive_c/users/steamuser/a.hdr",
                        "save:1:home/GOG/Might and Magic 9/Saves/b.hdr"}
         << QStringList{"home/GOG/Might and Magic 9/Saves/b.hdr", "heroic/prefix/drive_c/users/steamuser/a.hdr"}
-        << "home/GOG/Might and Magic 9/Saves/b.hdr";
+        << "home/GOG/Might and Magic 9/Saves/b.hdr" << false;
     QTest::newRow("$WINEPREFIX, winetricks, CrossOver and PlayOnLinux prefixes")
         << QStringList{"save:4:elsewhere/prefix/" + gog + "a.hdr",
                        "save:3:home/.local/share/wineprefixes/mm9/" + gog + "b.hdr",
@@ -252,26 +269,26 @@ void TestSavegameSearch::findsWhatTheGameWrote_data()
                        "save:1:home/.PlayOnLinux/wineprefix/MM9/" + gog + "d.hdr"}
         << QStringList{"home/.PlayOnLinux/wineprefix/MM9/" + gog + "d.hdr", "home/.cxoffice/MM9/" + gog + "c.hdr",
                        "home/.local/share/wineprefixes/mm9/" + gog + "b.hdr", "elsewhere/prefix/" + gog + "a.hdr"}
-        << "home/.PlayOnLinux/wineprefix/MM9/" + gog + "d.hdr";
+        << "home/.PlayOnLinux/wineprefix/MM9/" + gog + "d.hdr" << false;
     QTest::newRow("an image's header, a cut-short save and unnamed parties are not savegames")
         << QStringList{"image:home/.wine/drive_c/Photos/sky.hdr", "short:home/.wine/" + gog + "short.hdr",
                        "zeros:home/.wine/" + gog + "zeros.hdr", "garbled:home/.wine/" + gog + "garbled.HDR",
                        "save:1:home/.wine/" + gog + "real.Hdr"}
-        << QStringList{"home/.wine/" + gog + "real.Hdr"} << "home/.wine/" + gog + "real.Hdr";
+        << QStringList{"home/.wine/" + gog + "real.Hdr"} << "home/.wine/" + gog + "real.Hdr" << false;
     QTest::newRow("links are not followed: a loop, the prefix's z: drive, a link to a save elsewhere")
         << QStringList{"link:home/.wine/drive_c/loop=..", "link:home/.wine/dosdevices/z:=/",
                        "link:home/.wine/drive_c/Outside=../../../outside", "save:2:outside/a.hdr",
                        "link:home/.wine/drive_c/b.hdr=../../../outside/a.hdr", "save:1:home/.wine/" + gog + "c.hdr"}
-        << QStringList{"home/.wine/" + gog + "c.hdr"} << "home/.wine/" + gog + "c.hdr";
+        << QStringList{"home/.wine/" + gog + "c.hdr"} << "home/.wine/" + gog + "c.hdr" << false;
     QTest::newRow("a prefix's windows and ProgramData folders, and what lies too deep, are passed over")
         << QStringList{"save:1:home/.wine/drive_c/windows/temp/a.hdr", "save:2:home/.wine/drive_c/ProgramData/b.hdr",
                        "save:3:home/.wine/drive_c/1/2/3/4/5/6/7/8/9/10/c.hdr",
                        "save:4:home/.wine/drive_c/1/2/3/4/5/6/7/8/9/d.hdr"}
-        << QStringList{"home/.wine/drive_c/1/2/3/4/5/6/7/8/9/d.hdr"} << "home/.wine/drive_c/1/2/3/4/5/6/7/8/9/d.hdr";
+        << QStringList{"home/.wine/drive_c/1/2/3/4/5/6/7/8/9/d.hdr"} << "home/.wine/drive_c/1/2/3/4/5/6/7/8/9/d.hdr" << false;
     QTest::newRow("a folder nobody may read is passed over quietly")
         << QStringList{"locked:home/.wine/drive_c/private", "save:1:home/.wine/" + gog + "a.hdr"}
-        << QStringList{"home/.wine/" + gog + "a.hdr"} << "home/.wine/" + gog + "a.hdr";
-    QTest::newRow("an empty home") << QStringList{} << QStringList{} << "";
+        << QStringList{"home/.wine/" + gog + "a.hdr"} << "home/.wine/" + gog + "a.hdr" << false;
+    QTest::newRow("an empty home") << QStringList{} << QStringList{} << "" << false;
 }
 
 void TestSavegameSearch::findsWhatTheGameWrote()
@@ -279,6 +296,7 @@ void TestSavegameSearch::findsWhatTheGameWrote()
     QFETCH(QStringList, home);
     QFETCH(QStringList, found);
     QFETCH(QString, newest);
+    QFETCH(bool, windowsPlaces);
 
     const QString root = dir_->path();
     THome built(root);
@@ -287,9 +305,9 @@ void TestSavegameSearch::findsWhatTheGameWrote()
         return;
 
     std::vector<savegamesearch::TPlace> places;
-    if (OnWindows) {
+    if (windowsPlaces) {
         searchsystem::TWindowsFacts facts;
-        facts.fixedDrives = {built.Native("C") + "\\"};
+        facts.fixedDrives = {built.Native("C") + QDir::separator().toLatin1()};
         facts.programFiles = {built.Native("C/Program Files (x86)")};
         facts.localAppData = built.Native("C/Users/player/AppData/Local");
         facts.steamPaths = {built.Native("C/Program Files (x86)/Steam")};
