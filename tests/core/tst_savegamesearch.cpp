@@ -371,6 +371,15 @@ void TestSavegameSearch::usualPlacesComeFromTheSystem()
     QVERIFY(has(places, root + "/home/.wine"));
     QVERIFY(has(places, root + "/data/wineprefixes/mm9"));
     QVERIFY(has(places, root + "/home/Games"));
+    // Without XDG_CONFIG_HOME, or with a relative one, which the launchers
+    // pass over, Lutris keeps its settings under ~/.config.
+    QVERIFY(QDir().mkpath(root + "/home/.config/lutris/games"));
+    const QByteArray settings = ("game:\n  prefix: " + root + "/lutris/mm9\n").toUtf8();
+    writeBytes((root + "/home/.config/lutris/games/mm9.yml").toStdString(), Bytes(settings.begin(), settings.end()));
+    QVERIFY(has(savegamesearch::UsualPlaces(), root + "/lutris/mm9"));
+    qputenv("XDG_CONFIG_HOME", "config");
+    QVERIFY(has(savegamesearch::UsualPlaces(), root + "/lutris/mm9"));
+    qunsetenv("XDG_CONFIG_HOME");
 }
 
 void TestSavegameSearch::launcherSettingsNameTheirFolders_data()
