@@ -218,6 +218,7 @@ class Mutant:
     line: int = 0
     occurrence: int = 1  # among the same original text on its line
     line_text: str = ''
+    previous_line: str = ''  # the line above, for sites whose line recurs
     mutated_line: str = ''
     outcome: str = ''
     detail: str = ''
@@ -387,6 +388,8 @@ def describe(mutants, text):
         end = len(text) if end < 0 else end
         m.line = number
         m.line_text = text[begin:end]
+        above = starts[number - 2] if number > 1 else 0
+        m.previous_line = text[above:begin].rstrip('\n') if number > 1 else ''
         m.mutated_line = (text[begin:m.start] + m.replacement +
                           text[m.end:end])
         key = (number, m.change)
@@ -414,8 +417,10 @@ def all_sites(root):
 
 # ---------------------------------------------------------------------------
 # The equivalents: mutants no input can tell from the original. Records of
-# "file:", "line:" (the line's text), "change:", optionally "occurrence:",
-# and "why:", separated by blank lines.
+# "file:", "line:" (the line's text), optionally "before:" (the line above,
+# where the line's text recurs in the file), "change:", optionally
+# "occurrence:" (which of the line's same changes), and "why:", separated by
+# blank lines.
 
 def squeeze(text):
     return ' '.join(text.split())
@@ -436,10 +441,10 @@ def read_equivalents(path):
                 current = {}
                 continue
             key, sep, value = line.partition(':')
-            if not sep or key not in ('file', 'line', 'change', 'occurrence',
-                                      'why'):
+            if not sep or key not in ('file', 'line', 'before', 'change',
+                                      'occurrence', 'why'):
                 sys.exit(f'{path}:{number}: expected "file:", "line:", '
-                         f'"change:", "occurrence:" or "why:"')
+                         f'"before:", "change:", "occurrence:" or "why:"')
             current.setdefault('at', number)
             current[key] = value.strip()
     if current:
@@ -457,7 +462,9 @@ def equivalence_of(mutant, records):
         if (r['file'] == mutant.file and
                 squeeze(r['line']) == squeeze(mutant.line_text) and
                 squeeze(r['change']) == squeeze(mutant.change) and
-                int(r.get('occurrence', '1')) == mutant.occurrence):
+                int(r.get('occurrence', '1')) == mutant.occurrence and
+                ('before' not in r or
+                 squeeze(r['before']) == squeeze(mutant.previous_line))):
             return r
     return None
 
