@@ -408,6 +408,14 @@ void TestSavegameSearch::launcherSettingsNameTheirFolders_data()
         << QStringList{"/home/p/Games/Heroic", QString::fromUtf8("/home/p/Pr\xc3\xa9"
                                                                  "fixes/d\"q")};
     QTest::newRow("a settings file cut short") << "json" << QByteArray("{\"winePrefix\": \"/home/p/Ga") << QStringList{};
+    QTest::newRow("Heroic, escapes at each length of UTF-8, hex digits in either case")
+        << "json" << QByteArray("{\"winePrefix\": \"\\u007F\\u0080\\u07fF\\u0800\\uFfFf\\u00Af\\u0aFA\"}")
+        << QStringList{QString::fromUtf8("\x7f\xc2\x80\xdf\xbf\xe0\xa0\x80\xef\xbf\xbf\xc2\xaf\xe0\xab\xba")};
+    // Just outside the digits and letters a hex digit may be: no escape, the
+    // text as it stands.
+    QTest::newRow("Heroic, \\u without four hex digits")
+        << "json" << QByteArray("{\"winePrefix\": \"\\u00G0\\u00g0\\u00/0\\u00:0\\u00@0\\u00`0\"}")
+        << QStringList{"u00G0u00g0u00/0u00:0u00@0u00`0"};
     QTest::newRow("Heroic, a character past U+FFFF as a pair of escapes")
         << "json" << QByteArray("{\"winePrefix\": \"/home/p/\\ud83c\\udfae\"}")
         << QStringList{QString::fromUtf8("/home/p/\xf0\x9f\x8e\xae")};
