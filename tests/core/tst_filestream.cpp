@@ -7,6 +7,7 @@
 #include "streamdoubles.h"
 #include "systemfile.h"
 
+#include <QDir>
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include <QTest>
@@ -66,6 +67,8 @@ private slots:
     void aFileOpenElsewhereIsTriedAgainWithinTheBound();
     void holdLeavesOnTheFileWhatItHad_data();
     void holdLeavesOnTheFileWhatItHad();
+    void closeReportsOnlyARefusalAfterWrites_data();
+    void closeReportsOnlyARefusalAfterWrites();
 #endif
 
 private:
@@ -430,6 +433,57 @@ void TestFileStream::holdLeavesOnTheFileWhatItHad()
     if (had)
         ReleaseExclusive(file.Get(), false);
     QVERIFY(!ListedAsHeld(info.st_dev, info.st_ino));
+}
+
+namespace {
+// The descriptor this process holds the file by, found the way the system
+// lists it; -1 for none.
+int DescriptorOf(const std::string &path)
+{
+    const QFileInfo wanted(QString::fromStdString(path));
+    for (const QFileInfo &entry : QDir("/proc/self/fd").entryInfoList(QDir::System | QDir::Files | QDir::NoDotAndDotDot))
+        if (QFileInfo(entry.symLinkTarget()) == wanted)
+            return entry.fileName().toInt();
+    return -1;
+}
+} // namespace
+
+// errno is only read after a close the system refused: a close that
+// succeeds is no failure whatever errno held before, and a refused close
+// matters only once something was written.
+void TestFileStream::closeReportsOnlyARefusalAfterWrites_data()
+{
+    QTest::addColumn<bool>("written");
+    QTest::addColumn<bool>("refused"); // the descriptor taken away behind the stream's back
+    QTest::addColumn<bool>("reported");
+    QTest::newRow("written and closed, errno left at EIO") << true << false << false;
+    QTest::newRow("written, and the close refused") << true << true << true;
+    QTest::newRow("only read, and the close refused") << false << true << false;
+}
+
+void TestFileStream::closeReportsOnlyARefusalAfterWrites()
+{
+    QFETCH(bool, written);
+    QFETCH(bool, refused);
+    QFETCH(bool, reported);
+    TFileStream stream(path(), TFileMode::OpenReadWrite);
+    const std::uint8_t byte = 9;
+    if (written)
+        QCOMPARE(stream.Write(&byte, 1), 1);
+    if (refused) {
+        const int fd = DescriptorOf(path());
+        QVERIFY(fd >= 0);
+        QCOMPARE(::close(fd), 0);
+    }
+    errno = EIO;
+    try {
+        stream.Close();
+        QVERIFY2(!reported, "a refused close went unreported");
+    } catch (const EWriteError &failure) {
+        QVERIFY2(reported, failure.what());
+        QCOMPARE(QString(failure.what()), QString::fromStdString("Cannot close file " + path()));
+        QCOMPARE(failure.Cause(), SystemErrorText(EBADF));
+    }
 }
 
 // What each try finds: the file had, or only another descriptor in the
