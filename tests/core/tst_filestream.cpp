@@ -69,6 +69,8 @@ private slots:
     void holdLeavesOnTheFileWhatItHad();
     void closeReportsOnlyARefusalAfterWrites_data();
     void closeReportsOnlyARefusalAfterWrites();
+    void descriptorZeroIsADescriptor();
+    void rootIsToldToGiveAnyonesFileItsWriteBitsBack();
 #endif
 
 private:
@@ -447,6 +449,32 @@ int DescriptorOf(const std::string &path)
     return -1;
 }
 } // namespace
+
+// Root may chmod any file, so the advice for a file without write bits is
+// the owner's, whoever owns it.
+void TestFileStream::rootIsToldToGiveAnyonesFileItsWriteBitsBack()
+{
+    if (::geteuid() != 0)
+        QSKIP("only root can give a file to another user; a normal user meets the other advice");
+    QCOMPARE(::chown(path().c_str(), 65534, 65534), 0);
+    QVERIFY(MarkReadOnly(QString::fromStdString(path()), true));
+    try {
+        TFileStream stream(path(), TFileMode::OpenReadWrite);
+        QFAIL("a file without write bits was opened for writing");
+    } catch (const EFOpenError &failure) {
+        QCOMPARE(failure.Kind(), TFailureKind::NoWriteBits);
+    }
+}
+
+void TestFileStream::descriptorZeroIsADescriptor()
+{
+    TDescriptorZeroFree zeroFree;
+    TFileStream stream(path(), TFileMode::OpenReadWrite);
+    QCOMPARE(DescriptorOf(path()), 0);
+    std::uint8_t byte = 0;
+    QCOMPARE(stream.Read(&byte, 1), 1);
+    QCOMPARE(byte, std::uint8_t(1));
+}
 
 // errno is only read after a close the system refused: a close that
 // succeeds is no failure whatever errno held before, and a refused close

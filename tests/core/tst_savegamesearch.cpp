@@ -8,6 +8,7 @@
 #include "savefixture.h"
 #include "savegamesearch.h"
 #include "searchsystem.h"
+#include "systemfile.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -151,6 +152,10 @@ private slots:
     void virtualStoreMirrorsProgramFilesUnderItsLastName();
     void summaryNamesTheClass_data();
     void summaryNamesTheClass();
+#ifndef Q_OS_WIN
+    void settingsAreReadUpToTheirLimit_data();
+    void settingsAreReadUpToTheirLimit();
+#endif
     void eachSavegameIsShownInItsPrefixsCodePage();
 
 private:
@@ -530,6 +535,43 @@ void TestSavegameSearch::summaryNamesTheClass()
     character.Level = 12;
     QCOMPARE(QString::fromStdString(savegamesearch::CharacterSummary(character, 1252)), summary);
 }
+
+#ifndef Q_OS_WIN
+// A launcher's settings are read whole up to 16 MiB, and not at all past
+// that; in a program started with its standard input closed (descriptor 0
+// free) and with errno left at EINTR by something before, which only a
+// failed request may be judged by.
+void TestSavegameSearch::settingsAreReadUpToTheirLimit_data()
+{
+    QTest::addColumn<qint64>("size");
+    QTest::addColumn<bool>("read");
+    QTest::newRow("empty") << qint64(0) << true;
+    QTest::newRow("16 MiB") << qint64(16 << 20) << true;
+    QTest::newRow("a byte more") << qint64((16 << 20) + 1) << false;
+}
+
+void TestSavegameSearch::settingsAreReadUpToTheirLimit()
+{
+    QFETCH(qint64, size);
+    QFETCH(bool, read);
+    const std::string path = dir_->filePath("libraryfolders.vdf").toStdString();
+    Bytes bytes(std::size_t(size), std::uint8_t(' '));
+    if (size > 0)
+        bytes.back() = '}';
+    writeBytes(path, bytes);
+    TDescriptorZeroFree zeroFree;
+    errno = EINTR;
+    const std::optional<std::string> text = searchsystem::ReadConfigFile(path);
+    QCOMPARE(text.has_value(), read);
+    if (read)
+        QVERIFY(*text == std::string(bytes.begin(), bytes.end()));
+    QStringList names;
+    errno = EINTR;
+    QVERIFY(searchsystem::ListFolder(dir_->path().toStdString(),
+                                     [&](std::string_view name, searchsystem::TEntryKind) { names << QString::fromUtf8(name.data(), qsizetype(name.size())); }));
+    QCOMPARE(names, QStringList{"libraryfolders.vdf"});
+}
+#endif
 
 // A Russian and a Czech prefix on one machine, and a game in no prefix:
 // each savegame in its own prefix's code page, the last in the locale's.

@@ -24,6 +24,27 @@ inline std::wstring NativeName(const QString &path) { return QDir::toNativeSepar
 #else
 #include <cstdio>
 #include <sys/stat.h>
+#include <unistd.h>
+
+// Descriptor 0 free for a while, as in a program started with its standard
+// input closed: the next descriptor opened is 0, which is a descriptor like
+// any other.
+class TDescriptorZeroFree {
+public:
+    TDescriptorZeroFree() : saved_(::dup(0)) { ::close(0); }
+    ~TDescriptorZeroFree()
+    {
+        if (saved_ >= 0) {
+            ::dup2(saved_, 0);
+            ::close(saved_);
+        }
+    }
+    TDescriptorZeroFree(const TDescriptorZeroFree &) = delete;
+    TDescriptorZeroFree &operator=(const TDescriptorZeroFree &) = delete;
+
+private:
+    int saved_;
+};
 #endif
 
 // This system's first code of a kind (EIO, ENOSPC... on Linux; ERROR_CRC,
