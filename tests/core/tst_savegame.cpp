@@ -868,15 +868,19 @@ void TestSaveGame::saveStopsOnceAnotherProgramGetsIn_data()
     QTest::addColumn<THold>("hold");
     QTest::addColumn<int>("afterWrites"); // how many writes the hold lasts; -1 for all
     QTest::addColumn<bool>("afterTheFlush");
-    QTest::newRow("let in before the first write") << THold::Lost << 0 << false;
-    QTest::newRow("let in after the first write") << THold::Lost << 1 << false;
-    QTest::newRow("let in before a middle write") << THold::Lost << 12 << false;
-    QTest::newRow("let in before the last write") << THold::Lost << 24 << false;
-    QTest::newRow("let in after the last write") << THold::Lost << -1 << false;
-    QTest::newRow("let in during the flush") << THold::Lost << -1 << true;
+    QTest::addColumn<bool>("lastWriteRefused"); // the last write the hold lasts for is refused
+    QTest::newRow("let in before the first write") << THold::Lost << 0 << false << false;
+    QTest::newRow("let in after the first write") << THold::Lost << 1 << false << false;
+    QTest::newRow("let in before a middle write") << THold::Lost << 12 << false << false;
+    QTest::newRow("let in before the last write") << THold::Lost << 24 << false << false;
+    QTest::newRow("let in after the last write") << THold::Lost << -1 << false << false;
+    QTest::newRow("let in during the flush") << THold::Lost << -1 << true << false;
+    // A write that was refused moved nothing: it cannot have mixed with the
+    // other program's, and the rest is put back.
+    QTest::newRow("let in during a middle write, which is refused") << THold::Lost << 12 << false << true;
     // Asked and kept out (it waits, or was refused): nobody got in, the save goes on.
-    QTest::newRow("another program asked and is kept waiting: saved") << THold::Wanted << 12 << false;
-    QTest::newRow("the lease query fails") << THold::Unknown << 12 << false;
+    QTest::newRow("another program asked and is kept waiting: saved") << THold::Wanted << 12 << false << false;
+    QTest::newRow("the lease query fails") << THold::Unknown << 12 << false << false;
 }
 
 // The system let another program in (a lease broken after the break time):
@@ -888,6 +892,7 @@ void TestSaveGame::saveStopsOnceAnotherProgramGetsIn()
     QFETCH(THold, hold);
     QFETCH(int, afterWrites);
     QFETCH(bool, afterTheFlush);
+    QFETCH(bool, lastWriteRefused);
     const Bytes original = sampleImage(67);
     TCharacterTable table = readFrom(original);
     EditEveryField(table, 67);
@@ -900,8 +905,13 @@ void TestSaveGame::saveStopsOnceAnotherProgramGetsIn()
     QCOMPARE(int(writes.size()), 25);
     const int lasted = afterWrites < 0 ? int(writes.size()) : afterWrites;
 
+    int refusedAt = 0; // the request number of the refused write
+    for (int n = 1, seen = 0; lastWriteRefused && refusedAt == 0; ++n)
+        if (requests[std::size_t(n - 1)].kind == TAccess::Write && ++seen == lasted)
+            refusedAt = n;
+
     TMemoryStream memory(original);
-    FaultyStream faulty(memory, 0, TFault::Error);
+    FaultyStream faulty(memory, refusedAt, TFault::Error);
     faulty.hold = {hold, hold == THold::Unknown ? SystemError(TSystemErrorKind::DeviceFault) : 0};
     if (afterTheFlush)
         faulty.beforeRequest = [&, sync = firstRequestOf(requests, TAccess::Sync)](int n) {
@@ -916,7 +926,7 @@ void TestSaveGame::saveStopsOnceAnotherProgramGetsIn()
     QString range; // the run written when the file may no longer have been ours
     if (lasted == 0) {
         outcome = "nothing was written";
-    } else if (hold != THold::Wanted && !afterTheFlush) {
+    } else if (hold != THold::Wanted && !afterTheFlush && !lastWriteRefused) {
         const TAccess &mixed = writes[std::size_t(lasted - 1)];
         std::copy_n(saved.begin() + mixed.offset, mixed.length, expected.begin() + mixed.offset);
         range = QString("the file could not be restored to what it held before the save: bytes %1 to %2 (")
@@ -930,10 +940,11 @@ void TestSaveGame::saveStopsOnceAnotherProgramGetsIn()
         QCOMPARE(memory.Bytes(), saved);
         return;
     }
-    const QString reason = hold == THold::Lost ? "another program opened the file during the save"
-                                               : "the system could not tell whether another program opened the "
-                                                 "file during the save: " +
-                                                     Device();
+    const QString reason = lastWriteRefused      ? Device()
+                           : hold == THold::Lost ? "another program opened the file during the save"
+                                                 : "the system could not tell whether another program opened the "
+                                                   "file during the save: " +
+                                                       Device();
     try {
         savegame::SaveParty(stream, table);
         QFAIL("the save went on in a file another program may write");
