@@ -466,14 +466,20 @@ void TestFileStream::rootIsToldToGiveAnyonesFileItsWriteBitsBack()
     }
 }
 
+// Descriptor 0, and errno left at EINTR by something before, which only a
+// failed open may be judged by: one descriptor, and none once closed.
 void TestFileStream::descriptorZeroIsADescriptor()
 {
     TDescriptorZeroFree zeroFree;
-    TFileStream stream(path(), TFileMode::OpenReadWrite);
-    QCOMPARE(DescriptorOf(path()), 0);
-    std::uint8_t byte = 0;
-    QCOMPARE(stream.Read(&byte, 1), 1);
-    QCOMPARE(byte, std::uint8_t(1));
+    {
+        errno = EINTR;
+        TFileStream stream(path(), TFileMode::OpenReadWrite);
+        QCOMPARE(DescriptorOf(path()), 0);
+        std::uint8_t byte = 0;
+        QCOMPARE(stream.Read(&byte, 1), 1);
+        QCOMPARE(byte, std::uint8_t(1));
+    }
+    QCOMPARE(DescriptorOf(path()), -1);
 }
 
 // errno is only read after a close the system refused: a close that
