@@ -671,6 +671,9 @@ def parse_arguments():
     parser.add_argument('--only', metavar='FILE[:LINE]', action='append',
                         help='every mutant at this file or line instead of '
                         'a sample (repeatable)')
+    parser.add_argument('--survivors', metavar='LOG',
+                        help='the survivors a run printed to LOG, again '
+                        'instead of a sample (after mending the tests)')
     parser.add_argument('--list', action='store_true',
                         help='print the sampled mutants without running')
     parser.add_argument('--workers', type=int, default=4,
@@ -691,7 +694,19 @@ def parse_arguments():
     return parser.parse_args()
 
 
+SURVIVOR = re.compile(r'^--- (\S+):(\d+) \((\w+): (.*)\)$')
+
+
+def survivors_in(log):
+    with open(log, encoding='utf-8') as f:
+        return {(m.group(1), int(m.group(2)), m.group(4))
+                for m in map(SURVIVOR.match, f) if m}
+
+
 def choose(sites, options):
+    if options.survivors:
+        wanted = survivors_in(options.survivors)
+        return [m for m in sites if (m.file, m.line, m.change) in wanted]
     if options.only:
         def wanted(m):
             return any(m.file == o or f'{m.file}:{m.line}' == o
@@ -707,7 +722,9 @@ def report(mutants, records, options, elapsed):
              for k in ('caught', 'survived', 'equivalent', 'not compiled')}
     judged = count['caught'] + count['survived']
     print()
-    print(f'seed {options.seed}: {len(mutants)} sites, '
+    chosen = ('chosen by name' if options.only or options.survivors
+              else f'seed {options.seed}')
+    print(f'{chosen}: {len(mutants)} sites, '
           f'{count["caught"]} caught, {count["survived"]} survived, '
           f'{count["equivalent"]} equivalent, '
           f'{count["not compiled"]} not compiled '
@@ -741,8 +758,12 @@ def main():
     sites = all_sites(SOURCE)
     records = read_equivalents(EQUIVALENTS)
     mutants = choose(sites, options)
-    print(f'seed {options.seed} (--seed {options.seed} repeats this run): '
-          f'{len(mutants)} of {len(sites)} sites', flush=True)
+    if options.only or options.survivors:
+        print(f'{len(mutants)} of {len(sites)} sites, chosen by name',
+              flush=True)
+    else:
+        print(f'seed {options.seed} (--seed {options.seed} repeats this '
+              f'run): {len(mutants)} of {len(sites)} sites', flush=True)
     for m in mutants:
         record = equivalence_of(m, records)
         if record:
