@@ -499,12 +499,19 @@ def sync_tree(root, copy):
         os.utime(target)
 
 
+RUNNING = set()  # the process groups started, for an interrupted run
+RUNNING_LOCK = threading.Lock()
+
+
 def run(command, cwd, timeout, env=None):
-    """Runs command; returns (exit status or 'timeout', output)."""
+    """Runs command in a process group of its own, so that a timeout ends
+    everything it started; returns (exit status or 'timeout', output)."""
     process = subprocess.Popen(command, cwd=cwd, env=env,
                                stdout=subprocess.PIPE,
                                stderr=subprocess.STDOUT,
                                start_new_session=True)
+    with RUNNING_LOCK:
+        RUNNING.add(process.pid)
     try:
         output, _ = process.communicate(timeout=timeout)
         return process.returncode, output.decode(errors='replace')
@@ -512,6 +519,20 @@ def run(command, cwd, timeout, env=None):
         os.killpg(process.pid, signal.SIGKILL)
         output, _ = process.communicate()
         return 'timeout', output.decode(errors='replace')
+    finally:
+        with RUNNING_LOCK:
+            RUNNING.discard(process.pid)
+
+
+def stop_running():
+    """Ends the builds and tests still running (an interrupted run); the
+    next run puts the trees' mutated files back when it copies the tree."""
+    with RUNNING_LOCK:
+        for group in RUNNING:
+            try:
+                os.killpg(group, signal.SIGKILL)
+            except ProcessLookupError:
+                pass
 
 
 def failed_tests(output):
@@ -623,7 +644,8 @@ def run_mutants(mutants, options):
         except RuntimeError as error:
             failures.append(str(error))
 
-    threads = [threading.Thread(target=prepare, args=(w,)) for w in workers]
+    threads = [threading.Thread(target=prepare, args=(w,), daemon=True)
+               for w in workers]
     for t in threads:
         t.start()
     for t in threads:
@@ -652,7 +674,8 @@ def run_mutants(mutants, options):
                       + (f' ({mutant.detail})' if mutant.detail else ''),
                       flush=True)
 
-    threads = [threading.Thread(target=work, args=(w,)) for w in workers]
+    threads = [threading.Thread(target=work, args=(w,), daemon=True)
+               for w in workers]
     for t in threads:
         t.start()
     for t in threads:
@@ -777,7 +800,11 @@ def main():
             print(f'  +{m.mutated_line.strip()}')
         return
     began = time.monotonic()
-    run_mutants([m for m in mutants if not m.outcome], options)
+    try:
+        run_mutants([m for m in mutants if not m.outcome], options)
+    except KeyboardInterrupt:
+        stop_running()
+        sys.exit('interrupted')
     report(mutants, records, options, time.monotonic() - began)
 
 
