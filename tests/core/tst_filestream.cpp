@@ -437,19 +437,6 @@ void TestFileStream::holdLeavesOnTheFileWhatItHad()
     QVERIFY(!ListedAsHeld(info.st_dev, info.st_ino));
 }
 
-namespace {
-// The descriptor this process holds the file by, found the way the system
-// lists it; -1 for none.
-int DescriptorOf(const std::string &path)
-{
-    const QFileInfo wanted(QString::fromStdString(path));
-    for (const QFileInfo &entry : QDir("/proc/self/fd").entryInfoList(QDir::System | QDir::Files | QDir::NoDotAndDotDot))
-        if (QFileInfo(entry.symLinkTarget()) == wanted)
-            return entry.fileName().toInt();
-    return -1;
-}
-} // namespace
-
 // Root may chmod any file, so the advice for a file without write bits is
 // the owner's, whoever owns it.
 void TestFileStream::rootIsToldToGiveAnyonesFileItsWriteBitsBack()

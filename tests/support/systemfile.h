@@ -22,6 +22,9 @@
 
 inline std::wstring NativeName(const QString &path) { return QDir::toNativeSeparators(path).toStdWString(); }
 #else
+#include <QDir>
+#include <QFileInfo>
+
 #include <cstdio>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -45,6 +48,17 @@ public:
 private:
     int saved_;
 };
+
+// The descriptor this process holds the file by, found the way the system
+// lists it; -1 for none.
+inline int DescriptorOf(const std::string &path)
+{
+    const QFileInfo wanted(QString::fromStdString(path));
+    for (const QFileInfo &entry : QDir("/proc/self/fd").entryInfoList(QDir::System | QDir::Files | QDir::NoDotAndDotDot))
+        if (QFileInfo(entry.symLinkTarget()) == wanted)
+            return entry.fileName().toInt();
+    return -1;
+}
 #endif
 
 // This system's first code of a kind (EIO, ENOSPC... on Linux; ERROR_CRC,
