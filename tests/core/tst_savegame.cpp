@@ -80,6 +80,7 @@ private slots:
     void failedSaveIsRolledBackAtEveryRequest_data();
     void failedSaveIsRolledBackAtEveryRequest();
     void shortWriteOnARealFileIsRolledBack();
+    void writeTheSystemTookNothingOfIsNamedSo();
     void saveStopsOnceAnotherProgramGetsIn_data();
     void saveStopsOnceAnotherProgramGetsIn();
 
@@ -88,6 +89,7 @@ private slots:
     void fileChangedDuringTheSaveIsRestored();
     void failedRestoreNamesThePartialRange_data();
     void failedRestoreNamesThePartialRange();
+    void rollbackLeavesWhatAnotherProgramWrote_data();
     void rollbackLeavesWhatAnotherProgramWrote();
 #ifdef Q_OS_WIN
     // Windows lets no other program in while the stream holds the file, so
@@ -656,6 +658,35 @@ void TestSaveGame::failedSaveIsRolledBackAtEveryRequest()
     }
 }
 
+namespace {
+// A system that takes nothing of a write and names no error for it.
+class TWriteTakesNothing : public ForwardingStream {
+public:
+    using ForwardingStream::ForwardingStream;
+    std::int64_t WriteAt(const void *, std::int64_t, std::int64_t) override { return 0; }
+};
+} // namespace
+
+// No error to name: the cause says what the system did.
+void TestSaveGame::writeTheSystemTookNothingOfIsNamedSo()
+{
+    const Bytes original = sampleImage(71);
+    TCharacterTable table = readFrom(original);
+    EditEveryField(table, 71);
+    TMemoryStream memory(original);
+    TWriteTakesNothing stream(memory);
+    try {
+        savegame::SaveParty(stream, table);
+        QFAIL("a write that took nothing went unreported");
+    } catch (const EWriteError &failure) {
+        QCOMPARE(QString(failure.what()), "Cannot write to file memory.hdr");
+        const QString cause = QString::fromStdString(failure.Cause());
+        QVERIFY2(cause.contains(QRegularExpression("^the system wrote only 0 of \\d+ bytes and gave no reason; ")),
+                 qPrintable(cause));
+    }
+    QCOMPARE(memory.Bytes(), original);
+}
+
 // A real file and a real short write: the size limit cuts a write inside
 // the second block's name, and the write that continues it is refused.
 void TestSaveGame::shortWriteOnARealFileIsRolledBack()
@@ -964,37 +995,54 @@ void TestSaveGame::saveStopsOnceAnotherProgramGetsIn()
 // Rollback puts back only bytes that still hold what the save wrote. A run
 // that another program wrote over meanwhile is that program's now: it stays
 // and the cause names it.
+void TestSaveGame::rollbackLeavesWhatAnotherProgramWrote_data()
+{
+    QTest::addColumn<int>("changedRuns"); // the first runs the other program writes over
+    QTest::newRow("one run") << 1;
+    QTest::newRow("two runs, named together") << 2;
+}
+
 void TestSaveGame::rollbackLeavesWhatAnotherProgramWrote()
 {
+    QFETCH(int, changedRuns);
     const Bytes original = sampleImage(68);
     TCharacterTable table = readFrom(original);
     EditEveryField(table, 68);
     const auto requests = cleanRequests(original, table);
-    const int firstWrite = firstRequestOf(requests, TAccess::Write);
-    const TAccess &firstRun = requests[std::size_t(firstWrite - 1)];
+    std::vector<TAccess> runs;
+    for (int n = firstRequestOf(requests, TAccess::Write); int(runs.size()) < changedRuns;
+         n = firstRequestOf(requests, TAccess::Write, n))
+        runs.push_back(requests[std::size_t(n - 1)]);
     const int sync = firstRequestOf(requests, TAccess::Sync);
 
     TMemoryStream memory(original);
     Bytes expected = original;
-    for (std::int64_t i = 0; i < firstRun.length; ++i)
-        expected[std::size_t(firstRun.offset + i)] = 0xA5;
+    for (const TAccess &run : runs)
+        for (std::int64_t i = 0; i < run.length; ++i)
+            expected[std::size_t(run.offset + i)] = 0xA5;
     FaultyStream stream(memory, sync, TFault::Error);
     stream.beforeRequest = [&](int n) {
         if (n == sync) // the other program writes, and then the flush fails
-            for (std::int64_t i = 0; i < firstRun.length; ++i)
-                memory.Bytes()[std::size_t(firstRun.offset + i)] = 0xA5;
+            for (const TAccess &run : runs)
+                for (std::int64_t i = 0; i < run.length; ++i)
+                    memory.Bytes()[std::size_t(run.offset + i)] = 0xA5;
     };
     try {
         savegame::SaveParty(stream, table);
         QFAIL("a failed flush went unreported");
     } catch (const EWriteError &failure) {
         const QString cause = QString::fromStdString(failure.Cause());
-        const QString named = QString("the file was restored to what it held before the save, except bytes %1 "
-                                      "to %2 (Character1's Name), which another program changed during the save "
-                                      "and which were left as it wrote them")
-                                  .arg(firstRun.offset)
-                                  .arg(firstRun.offset + firstRun.length - 1);
-        QVERIFY2(cause.contains(named), qPrintable(cause));
+        QString named = QString("the file was restored to what it held before the save, except bytes %1 "
+                                "to %2 (Character1's Name)")
+                            .arg(runs[0].offset)
+                            .arg(runs[0].offset + runs[0].length - 1);
+        if (changedRuns == 2)
+            named += QString(" and bytes %1 to %2 (").arg(runs[1].offset).arg(runs[1].offset + runs[1].length - 1);
+        const QString which = QString(changedRuns == 1 ? ", which another" : ", which all another") +
+                              " program changed during the save and which were left as it wrote them";
+        if (changedRuns == 1)
+            named += which;
+        QVERIFY2(cause.contains(named) && cause.contains(which), qPrintable(cause));
     }
     QCOMPARE(memory.Bytes(), expected);
 }
