@@ -92,6 +92,10 @@ void TestFileStream::seekBeforeTheStartKeepsThePosition()
     QCOMPARE(stream.Seek(-5, TSeekOrigin::Current), 0);
     QCOMPARE(stream.Seek(100, TSeekOrigin::Current), 100); // past the end is allowed
     QCOMPARE(stream.Position(), 100);
+    stream.MoveTo(-1); // nor does a move before the start
+    QCOMPARE(stream.Position(), 100);
+    stream.MoveTo(0);
+    QCOMPARE(stream.Position(), 0);
 }
 
 void TestFileStream::readAtTheEndCopiesNothing()

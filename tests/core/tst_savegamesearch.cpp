@@ -207,6 +207,10 @@ void TestSavegameSearch::findsWhatTheGameWrote_data()
         QTest::newRow("a file named only .hdr is no savegame")
             << QStringList{"save:1:C/Games/.hdr", "save:2:C/Games/a.hdr"} << QStringList{"C/Games/a.hdr"}
             << "C/Games/a.hdr" << true;
+        QTest::newRow("the drive's Users folder and recycle bin are passed over")
+            << QStringList{"save:1:C/Users/Public/Documents/a.hdr", "save:2:C/$Recycle.Bin/S-1-5-21/b.hdr",
+                           "save:3:C/Games/c.hdr"}
+            << QStringList{"C/Games/c.hdr"} << "C/Games/c.hdr" << true;
         QTest::newRow("the drive's Windows and ProgramData folders are passed over")
             << QStringList{"save:1:C/Windows/Temp/a.hdr", "save:2:C/ProgramData/Game/b.hdr", "save:3:C/Games/c.hdr"}
             << QStringList{"C/Games/c.hdr"} << "C/Games/c.hdr" << true;
@@ -290,6 +294,9 @@ void TestSavegameSearch::findsWhatTheGameWrote_data()
                        "save:3:home/.wine/drive_c/1/2/3/4/5/6/7/8/9/10/c.hdr",
                        "save:4:home/.wine/drive_c/1/2/3/4/5/6/7/8/9/d.hdr"}
         << QStringList{"home/.wine/drive_c/1/2/3/4/5/6/7/8/9/d.hdr"} << "home/.wine/drive_c/1/2/3/4/5/6/7/8/9/d.hdr" << false;
+    QTest::newRow("folders named like Windows' own are searched in a place that is no drive")
+        << QStringList{"save:1:home/Games/Windows/a.hdr", "save:2:home/Games/Users/b.hdr"}
+        << QStringList{"home/Games/Windows/a.hdr", "home/Games/Users/b.hdr"} << "home/Games/Windows/a.hdr" << false;
     QTest::newRow("a folder nobody may read is passed over quietly")
         << QStringList{"locked:home/.wine/drive_c/private", "save:1:home/.wine/" + gog + "a.hdr"}
         << QStringList{"home/.wine/" + gog + "a.hdr"} << "home/.wine/" + gog + "a.hdr" << false;
