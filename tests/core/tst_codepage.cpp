@@ -438,7 +438,12 @@ void TestCodePage::savegameTakesItsPrefixsPage()
         qunsetenv("LC_CTYPE");
         qunsetenv("LANG");
     }
-    const TChoice choice = codepage::ChoiceFor(QFile::encodeName(home.filePath(save)).toStdString());
+    // In a program started with its standard input closed: system.reg
+    // comes as descriptor 0.
+    const TChoice choice = [&] {
+        TDescriptorZeroFree zeroFree;
+        return codepage::ChoiceFor(QFile::encodeName(home.filePath(save)).toStdString());
+    }();
     qunsetenv("LC_ALL");
     qunsetenv("LC_CTYPE");
     qunsetenv("LANG");

@@ -442,6 +442,8 @@ void TestSavegameSearch::launcherSettingsNameTheirFolders_data()
         << QStringList{QString::fromUtf8("/a/\xed\xaf\xbf\xee\x80\x80"), QString::fromUtf8("/b/\xed\xa0\x80\xed\xaf\xbf"),
                        QString::fromUtf8("/c/\xed\xb0\x80\xed\xb0\x80"), QString::fromUtf8("/d/\xed\x9f\xbf\xed\xb0\x80")};
     QTest::newRow("Lutris, an empty file") << "yml" << QByteArray() << QStringList{};
+    QTest::newRow("Lutris, Windows line ends")
+        << "yml" << QByteArray("game:\r\n  prefix: /home/p/Games/mm9\r\n") << QStringList{"/home/p/Games/mm9"};
 }
 
 void TestSavegameSearch::launcherSettingsNameTheirFolders()
