@@ -49,7 +49,8 @@ Bytes saveBytes(const QString &path) { return savegame::MakeSampleSave(std::uint
 
 // Builds one row's home under root. Each step is "KIND:..." with paths
 // relative to root and written with '/':
-//   save:AGE:PATH      a savegame last written AGE minutes ago
+//   save:AGE:PATH      a savegame last written AGE minutes ago (AGEs:
+//                      seconds), counted from one moment for the whole home
 //   image:PATH short:PATH zeros:PATH garbled:PATH   *.hdr files that are none
 //   file:PATH=TEXT     a launcher's setting; @ROOT@ is root as the file
 //                      would write it (backslashes escaped in .vdf and .json)
@@ -57,7 +58,11 @@ Bytes saveBytes(const QString &path) { return savegame::MakeSampleSave(std::uint
 //   locked:PATH        a folder without any permission
 class THome {
 public:
-    explicit THome(const QString &root) : root_(root) {}
+    explicit THome(const QString &root) : root_(root)
+    {
+        const QDateTime now = QDateTime::currentDateTimeUtc();
+        now_ = now.addMSecs(-now.time().msec()); // a whole second, as every file system keeps it
+    }
     ~THome()
     {
         for (const QString &folder : locked_)
@@ -72,7 +77,9 @@ public:
             if (kind == "save") {
                 const QString path = At(rest.section(':', 1));
                 Put(path, saveBytes(path));
-                const QDateTime written = QDateTime::currentDateTimeUtc().addSecs(-60 * rest.section(':', 0, 0).toInt());
+                const QString age = rest.section(':', 0, 0);
+                const QDateTime written =
+                    now_.addSecs(age.endsWith('s') ? -age.chopped(1).toLongLong() : -60 * age.toLongLong());
                 QFile file(path);
                 QVERIFY(file.open(QIODevice::ReadWrite));
                 QVERIFY(file.setFileTime(written, QFileDevice::FileModificationTime));
@@ -106,6 +113,7 @@ public:
     std::string Native(const QString &relative) const { return QDir::toNativeSeparators(At(relative)).toStdString(); }
 
 private:
+    QDateTime now_;
     QString At(const QString &relative) const { return root_ + '/' + relative; }
 
     static void Put(const QString &path, const Bytes &bytes)
@@ -297,6 +305,15 @@ void TestSavegameSearch::findsWhatTheGameWrote_data()
     QTest::newRow("folders named like Windows' own are searched in a place that is no drive")
         << QStringList{"save:1:home/Games/Windows/a.hdr", "save:2:home/Games/Users/b.hdr"}
         << QStringList{"home/Games/Windows/a.hdr", "home/Games/Users/b.hdr"} << "home/Games/Windows/a.hdr" << false;
+    QTest::newRow("written at the same time: by name")
+        << QStringList{"save:70s:home/.wine/" + gog + "d.hdr", "save:70s:home/.wine/" + gog + "c.hdr",
+                       "save:69s:home/.wine/" + gog + "e.hdr"}
+        << QStringList{"home/.wine/" + gog + "e.hdr", "home/.wine/" + gog + "c.hdr", "home/.wine/" + gog + "d.hdr"}
+        << "home/.wine/" + gog + "e.hdr" << false;
+    QTest::newRow("a launcher's settings file with a one-letter name")
+        << QStringList{"file:home/.config/lutris/games/m.yml=game:\\n  prefix: '@ROOT@/lutris/mm9'\\n",
+                       "save:1:lutris/mm9/" + gog + "a.hdr"}
+        << QStringList{"lutris/mm9/" + gog + "a.hdr"} << "lutris/mm9/" + gog + "a.hdr" << false;
     QTest::newRow("a folder nobody may read is passed over quietly")
         << QStringList{"locked:home/.wine/drive_c/private", "save:1:home/.wine/" + gog + "a.hdr"}
         << QStringList{"home/.wine/" + gog + "a.hdr"} << "home/.wine/" + gog + "a.hdr" << false;
@@ -442,6 +459,8 @@ void TestSavegameSearch::launcherSettingsNameTheirFolders_data()
         << QStringList{QString::fromUtf8("/a/\xed\xaf\xbf\xee\x80\x80"), QString::fromUtf8("/b/\xed\xa0\x80\xed\xaf\xbf"),
                        QString::fromUtf8("/c/\xed\xb0\x80\xed\xb0\x80"), QString::fromUtf8("/d/\xed\x9f\xbf\xed\xb0\x80")};
     QTest::newRow("Lutris, an empty file") << "yml" << QByteArray() << QStringList{};
+    QTest::newRow("Lutris, an empty quoted prefix left out")
+        << "yml" << QByteArray("game:\n  prefix: ''\nwine:\n  prefix: \"\"\n") << QStringList{};
     QTest::newRow("Lutris, Windows line ends")
         << "yml" << QByteArray("game:\r\n  prefix: /home/p/Games/mm9\r\n") << QStringList{"/home/p/Games/mm9"};
 }
