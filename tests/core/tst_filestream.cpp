@@ -509,6 +509,7 @@ void TestFileStream::closeReportsOnlyARefusalAfterWrites()
         QCOMPARE(QString(failure.what()), QString::fromStdString("Cannot close file " + path()));
         QCOMPARE(failure.Cause(), SystemErrorText(EBADF));
     }
+    stream.Close(); // nothing left to close: no failure
 }
 
 // What each try finds: the file had, or only another descriptor in the
