@@ -2,11 +2,17 @@
 # SPDX-License-Identifier: GPL-3.0-or-later
 # Runs a build's tests again as an unprivileged user, so that nothing passes
 # only because root skips the permission checks (a file without write bits,
-# say).  scripts/ctest-as-user.sh BUILD_DIR [USER]
+# say).  scripts/ctest-as-user.sh BUILD_DIR [USER [CTEST_ARGUMENTS...]]
+# CTest's arguments replace the default --output-on-failure -j$(nproc).
 # Needs root; as a normal user the tests have just run that way already.
 set -euo pipefail
 build=$(realpath "$1")
 user=${2:-nobody}
+shift $(($# < 2 ? $# : 2))
+ctest_arguments=("$@")
+if [[ ${#ctest_arguments[@]} -eq 0 ]]; then
+  ctest_arguments=(--output-on-failure -j"$(nproc)")
+fi
 if [[ $(id -u) -ne 0 ]]; then
   echo "Running as $(id -un) already: no second run as another user."
   exit 0
@@ -49,4 +55,4 @@ if [[ -n ${WINEPREFIX:-} ]]; then
   in_home bash "$wine_server" start "$MM9_WINESERVER_LOG"
 fi
 cd "$build"
-QT_QPA_PLATFORM=offscreen in_home ctest --output-on-failure -j"$(nproc)"
+QT_QPA_PLATFORM=offscreen in_home ctest "${ctest_arguments[@]}"

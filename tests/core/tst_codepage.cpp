@@ -7,6 +7,7 @@
 
 #include "format/codepage.h"
 #include "format/codepagerules.h"
+#include "systemfile.h"
 
 #include <QDir>
 #include <QFile>
@@ -309,6 +310,7 @@ void TestCodePage::commandLineTakesOnlySinglebytePages_data()
     QTest::newRow("65001, UTF-8") << "65001" << 0;
     QTest::newRow("437, a DOS code page") << "437" << 0;
     QTest::newRow("a leading zero") << "01251" << 0;
+    QTest::newRow("a leading zero, four digits") << "0874" << 0;
     QTest::newRow("a sign") << "+1251" << 0;
     QTest::newRow("a name") << "cp1251" << 0;
     QTest::newRow("nothing") << "" << 0;
@@ -345,6 +347,7 @@ void TestCodePage::localeGivesItsLanguagesPage_data()
     QTest::newRow("vi_VN") << "vi_VN" << 1258;
     QTest::newRow("th_TH.UTF-8") << "th_TH.UTF-8" << 874;
     QTest::newRow("a language alone") << "ru" << 1251;
+    QTest::newRow("a language in capitals, A to Z") << "AZ_AZ.UTF-8" << 1254;
     QTest::newRow("de_DE.UTF-8, a Western language") << "de_DE.UTF-8" << 0;
     QTest::newRow("C.UTF-8") << "C.UTF-8" << 0;
     QTest::newRow("POSIX") << "POSIX" << 0;
@@ -409,6 +412,11 @@ void TestCodePage::codepageKeyOfSystemReg_data()
                systemRegLine("[System\\\\CurrentControlSet\\\\Control\\\\Nls\\\\Language]", Acp1251)
         << 0;
     QTest::newRow("no key at all") << QByteArray("WINE REGISTRY Version 2\n") << 0;
+    // The file is read backwards in pieces: a piece may begin with the key.
+    QTest::newRow("the key first in the text")
+        << QByteArray("[System\\\\CurrentControlSet\\\\Control\\\\Nls\\\\Codepage] 1797597959\n" + Acp1251) << 1251;
+    QTest::newRow("the key's line without its time")
+        << QByteArray("\n[System\\\\CurrentControlSet\\\\Control\\\\Nls\\\\Codepage]\n" + Acp1251) << 1251;
 }
 
 void TestCodePage::codepageKeyOfSystemReg()
@@ -426,17 +434,18 @@ void TestCodePage::savegameTakesItsPrefixsPage_data()
     QTest::addColumn<QString>("locale"); // LC_ALL
     QTest::addColumn<int>("page");
     QTest::addColumn<TSource>("source");
+    QTest::addColumn<bool>("driveC"); // beside the prefix's system.reg
 
     const QString proton = "steamapps/compatdata/19050/pfx";
     const QString save = "/drive_c/GOG Games/Might and Magic 9/Saves/save000.hdr";
     // Wine's own system.reg is 1.7 MB with the key 31 kB before its end.
     const QByteArray wines = systemReg(Acp1251, 1677191, 30913);
     QTest::newRow("a Proton prefix's ACP, over the locale")
-        << proton + save << proton << wines << "de_DE.UTF-8" << 1251 << TSource::Prefix;
+        << proton + save << proton << wines << "de_DE.UTF-8" << 1251 << TSource::Prefix << true;
     QTest::newRow("~/.wine's ACP 1250") << ".wine" + save << ".wine" << systemReg("\"ACP\"=\"1250\"\n", 1600000, 30000)
-                                        << "C.UTF-8" << 1250 << TSource::Prefix;
+                                        << "C.UTF-8" << 1250 << TSource::Prefix << true;
     QTest::newRow("a key crossing where two pieces of the file meet")
-        << ".wine" + save << ".wine" << systemReg(Acp1251, 1000000, 64 * 1024 + 20) << "" << 1251 << TSource::Prefix;
+        << ".wine" + save << ".wine" << systemReg(Acp1251, 1000000, 64 * 1024 + 20) << "" << 1251 << TSource::Prefix << true;
     // The file is read from its end in pieces of 64 kB; the last piece
     // here starts with the key's name, which only the line it continues
     // makes no key.
@@ -445,27 +454,30 @@ void TestCodePage::savegameTakesItsPrefixsPage_data()
     QTest::newRow("the key's name inside a line that starts in the piece before: the locale")
         << ".wine" + save << ".wine"
         << "WINE REGISTRY Version 2\n\n[Software\\\\Wine] 1797597959\n\"Note\"=\"moved to " + lastPiece << "pl_PL.UTF-8"
-        << 1250 << TSource::Locale;
+        << 1250 << TSource::Locale << true;
     QTest::newRow("a key near the start of a long file")
-        << ".wine" + save << ".wine" << systemReg(Acp1251, 0, 3000000) << "" << 1251 << TSource::Prefix;
+        << ".wine" + save << ".wine" << systemReg(Acp1251, 0, 3000000) << "" << 1251 << TSource::Prefix << true;
     QTest::newRow("a save reached through the prefix's c: drive")
         << ".wine/dosdevices/c:/GOG Games/Might and Magic 9/Saves/save000.hdr"
         << ".wine" << wines << "" << 1251
-        << TSource::Prefix;
+        << TSource::Prefix << true;
     QTest::newRow("a prefix without system.reg: the locale")
-        << ".wine" + save << "" << QByteArray() << "pl_PL.UTF-8" << 1250 << TSource::Locale;
+        << ".wine" + save << "" << QByteArray() << "pl_PL.UTF-8" << 1250 << TSource::Locale << true;
     QTest::newRow("ACP 932, two-byte characters: the locale")
-        << ".wine" + save << ".wine" << systemReg("\"ACP\"=\"932\"\n", 0, 0) << "cs_CZ.UTF-8" << 1250 << TSource::Locale;
+        << ".wine" + save << ".wine" << systemReg("\"ACP\"=\"932\"\n", 0, 0) << "cs_CZ.UTF-8" << 1250 << TSource::Locale << true;
     QTest::newRow("a damaged ACP line: the locale")
-        << ".wine" + save << ".wine" << systemReg("\"ACP\"=\"125\n", 0, 0) << "el_GR.UTF-8" << 1253 << TSource::Locale;
+        << ".wine" + save << ".wine" << systemReg("\"ACP\"=\"125\n", 0, 0) << "el_GR.UTF-8" << 1253 << TSource::Locale << true;
     QTest::newRow("a damaged ACP line and a Western locale: the default")
-        << ".wine" + save << ".wine" << systemReg("\"ACP\"=\"125\n", 0, 0) << "en_US.UTF-8" << 1252 << TSource::Default;
+        << ".wine" + save << ".wine" << systemReg("\"ACP\"=\"125\n", 0, 0) << "en_US.UTF-8" << 1252 << TSource::Default << true;
+    QTest::newRow("a system.reg without drive_c beside it is no prefix: the locale")
+        << "Games/mm9/save000.hdr"
+        << "Games" << wines << "pl_PL.UTF-8" << 1250 << TSource::Locale << false;
     QTest::newRow("a native Steam library's game, in no prefix: the locale")
         << "steamapps/common/Might and Magic 9/Saves/save000.hdr"
-        << "" << QByteArray() << "ru_RU.UTF-8" << 1251 << TSource::Locale;
+        << "" << QByteArray() << "ru_RU.UTF-8" << 1251 << TSource::Locale << true;
     QTest::newRow("no prefix and no locale: the default")
         << "Games/save000.hdr"
-        << "" << QByteArray() << "" << 1252 << TSource::Default;
+        << "" << QByteArray() << "" << 1252 << TSource::Default << true;
 }
 
 void TestCodePage::savegameTakesItsPrefixsPage()
@@ -479,6 +491,7 @@ void TestCodePage::savegameTakesItsPrefixsPage()
     QFETCH(QString, locale);
     QFETCH(int, page);
     QFETCH(TSource, source);
+    QFETCH(bool, driveC);
 
     // A fresh home for every row: a prefix is read once per process.
     QTemporaryDir home;
@@ -489,7 +502,7 @@ void TestCodePage::savegameTakesItsPrefixsPage()
     QVERIFY(QFile::link("../drive_c", wine + "/dosdevices/c:"));
     QVERIFY(writeFile(home.filePath(save), "a savegame"));
     if (!prefix.isEmpty()) {
-        QVERIFY(QDir().mkpath(home.filePath(prefix + "/drive_c")));
+        QVERIFY(QDir().mkpath(home.filePath(driveC ? prefix + "/drive_c" : prefix)));
         QVERIFY(writeFile(home.filePath(prefix + "/system.reg"), reg));
     }
     qputenv("LC_ALL", locale.toUtf8());
@@ -499,12 +512,19 @@ void TestCodePage::savegameTakesItsPrefixsPage()
         qunsetenv("LC_CTYPE");
         qunsetenv("LANG");
     }
-    const TChoice choice = codepage::ChoiceFor(QFile::encodeName(home.filePath(save)).toStdString());
+    // In a program started with its standard input closed: system.reg
+    // comes as descriptor 0.
+    const TChoice choice = [&] {
+        TDescriptorZeroFree zeroFree;
+        return codepage::ChoiceFor(QFile::encodeName(home.filePath(save)).toStdString());
+    }();
     qunsetenv("LC_ALL");
     qunsetenv("LC_CTYPE");
     qunsetenv("LANG");
     QCOMPARE(choice.page, page);
     QCOMPARE(choice.source, source);
+    if (!prefix.isEmpty()) // read, and closed again
+        QCOMPARE(DescriptorOf(QFile::encodeName(home.filePath(prefix + "/system.reg")).toStdString()), -1);
 #endif
 }
 

@@ -68,6 +68,8 @@ private slots:
     void advice_data();
     void advice();
     void otherExceptionsGetNone();
+    void systemRefusalIsNamedByItsCode_data();
+    void systemRefusalIsNamedByItsCode();
 };
 
 void TestFailureAdvice::advice_data()
@@ -151,6 +153,25 @@ void TestFailureAdvice::advice()
     QVERIFY2(given.front().isUpper() && given.endsWith(QLatin1Char('.')), qPrintable(given));
     QCOMPARE(given.contains(QLatin1String("Nothing was written")),
              failureClass == TFailureClass::Open && writes && !given.contains(QLatin1String("not a folder")));
+}
+
+// A code of 0 is no refusal at all; every other code, the lowest too, is
+// the system's, named in its words.
+void TestFailureAdvice::systemRefusalIsNamedByItsCode_data()
+{
+    QTest::addColumn<int>("error");
+    QTest::newRow("0: no reason") << 0;
+    QTest::newRow("1, the lowest code") << 1;
+    QTest::newRow("a device fault") << SystemError(TSystemErrorKind::DeviceFault);
+}
+
+void TestFailureAdvice::systemRefusalIsNamedByItsCode()
+{
+    QFETCH(int, error);
+    const TFailureReason reason = SystemRefusal(error);
+    QCOMPARE(reason.kind, error == 0 ? TFailureKind::Unspecified : TFailureKind::SystemRefused);
+    QCOMPARE(reason.cause, error == 0 ? std::string() : SystemErrorText(error));
+    QCOMPARE(reason.systemError, error);
 }
 
 void TestFailureAdvice::otherExceptionsGetNone()

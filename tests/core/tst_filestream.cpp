@@ -7,6 +7,7 @@
 #include "system/filestream.h"
 #include "systemfile.h"
 
+#include <QDir>
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include <QTest>
@@ -15,6 +16,29 @@
 
 #ifndef Q_OS_WIN
 #include "system/filelock.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+// A descriptor closed when the test ends, however it ends.
+class TDescriptor {
+public:
+    explicit TDescriptor(int fd) : fd_(fd) {}
+    ~TDescriptor()
+    {
+        if (fd_ >= 0)
+            ::close(fd_);
+    }
+    TDescriptor(const TDescriptor &) = delete;
+    TDescriptor &operator=(const TDescriptor &) = delete;
+    int Get() const { return fd_; }
+
+private:
+    int fd_;
+};
+} // namespace
 #endif
 
 class TestFileStream : public QObject {
@@ -41,6 +65,12 @@ private slots:
     void lockAndLeaseAnswersMeanWhatTheySay();
     void aFileOpenElsewhereIsTriedAgainWithinTheBound_data();
     void aFileOpenElsewhereIsTriedAgainWithinTheBound();
+    void holdLeavesOnTheFileWhatItHad_data();
+    void holdLeavesOnTheFileWhatItHad();
+    void closeReportsOnlyARefusalAfterWrites_data();
+    void closeReportsOnlyARefusalAfterWrites();
+    void descriptorZeroIsADescriptor();
+    void rootIsToldToGiveAnyonesFileItsWriteBitsBack();
 #endif
 
 private:
@@ -62,6 +92,10 @@ void TestFileStream::seekBeforeTheStartKeepsThePosition()
     QCOMPARE(stream.Seek(-5, TSeekOrigin::Current), 0);
     QCOMPARE(stream.Seek(100, TSeekOrigin::Current), 100); // past the end is allowed
     QCOMPARE(stream.Position(), 100);
+    stream.MoveTo(-1); // nor does a move before the start
+    QCOMPARE(stream.Position(), 100);
+    stream.MoveTo(0);
+    QCOMPARE(stream.Position(), 0);
 }
 
 void TestFileStream::readAtTheEndCopiesNothing()
@@ -368,6 +402,114 @@ void TestFileStream::lockAndLeaseAnswersMeanWhatTheySay()
     const TExclusive judged = JudgeExclusive(lockError, leaseError);
     QCOMPARE(judged.result, result);
     QCOMPARE(judged.error, error);
+}
+
+// What a hold leaves listed on the file, where other programs look
+// (/proc/locks): had, the lock stands beside the lease, for other editors
+// and for where no lease can be had; refused because another descriptor is
+// open, nothing, or the next try would take its own lock for another
+// editor's.
+void TestFileStream::holdLeavesOnTheFileWhatItHad_data()
+{
+    QTest::addColumn<bool>("otherDescriptor");
+    QTest::addColumn<TExclusiveResult>("result");
+    QTest::newRow("alone: lock and lease") << false << TExclusiveResult::Lease;
+    QTest::newRow("another descriptor open: nothing held") << true << TExclusiveResult::OpenElsewhere;
+}
+
+void TestFileStream::holdLeavesOnTheFileWhatItHad()
+{
+    QFETCH(bool, otherDescriptor);
+    QFETCH(TExclusiveResult, result);
+    TDescriptor file(::open(path().c_str(), O_RDWR | O_CLOEXEC));
+    QVERIFY(file.Get() >= 0);
+    TDescriptor other(otherDescriptor ? ::open(path().c_str(), O_RDONLY | O_CLOEXEC) : -1);
+    struct stat info {};
+    QCOMPARE(::fstat(file.Get(), &info), 0);
+    const TExclusive exclusive = AcquireExclusive(file.Get());
+    if (exclusive.result == TExclusiveResult::LockOnly) {
+        ReleaseExclusive(file.Get(), false);
+        QSKIP("no lease on this file system: the lock is all there is");
+    }
+    QCOMPARE(exclusive.result, result);
+    const bool had = result == TExclusiveResult::Lease;
+    if (had)
+        QCOMPARE(::fcntl(file.Get(), F_SETLEASE, F_UNLCK), 0); // the lease alone let go
+    QCOMPARE(ListedAsHeld(info.st_dev, info.st_ino), had);
+    if (had)
+        ReleaseExclusive(file.Get(), false);
+    QVERIFY(!ListedAsHeld(info.st_dev, info.st_ino));
+}
+
+// Root may chmod any file, so the advice for a file without write bits is
+// the owner's, whoever owns it.
+void TestFileStream::rootIsToldToGiveAnyonesFileItsWriteBitsBack()
+{
+    if (::geteuid() != 0)
+        QSKIP("only root can give a file to another user; a normal user meets the other advice");
+    QCOMPARE(::chown(path().c_str(), 65534, 65534), 0);
+    QVERIFY(MarkReadOnly(QString::fromStdString(path()), true));
+    try {
+        TFileStream stream(path(), TFileMode::OpenReadWrite);
+        QFAIL("a file without write bits was opened for writing");
+    } catch (const EFOpenError &failure) {
+        QCOMPARE(failure.Kind(), TFailureKind::NoWriteBits);
+    }
+}
+
+// Descriptor 0, and errno left at EINTR by something before, which only a
+// failed open may be judged by: one descriptor, and none once closed.
+void TestFileStream::descriptorZeroIsADescriptor()
+{
+    TDescriptorZeroFree zeroFree;
+    {
+        errno = EINTR;
+        TFileStream stream(path(), TFileMode::OpenReadWrite);
+        QCOMPARE(DescriptorOf(path()), 0);
+        std::uint8_t byte = 0;
+        QCOMPARE(stream.Read(&byte, 1), 1);
+        QCOMPARE(byte, std::uint8_t(1));
+    }
+    QCOMPARE(DescriptorOf(path()), -1);
+}
+
+// errno is only read after a close the system refused: a close that
+// succeeds is no failure whatever errno held before, and a refused close
+// matters only once something was written.
+void TestFileStream::closeReportsOnlyARefusalAfterWrites_data()
+{
+    QTest::addColumn<bool>("written");
+    QTest::addColumn<bool>("refused"); // the descriptor taken away behind the stream's back
+    QTest::addColumn<bool>("reported");
+    QTest::newRow("written and closed, errno left at EIO") << true << false << false;
+    QTest::newRow("written, and the close refused") << true << true << true;
+    QTest::newRow("only read, and the close refused") << false << true << false;
+}
+
+void TestFileStream::closeReportsOnlyARefusalAfterWrites()
+{
+    QFETCH(bool, written);
+    QFETCH(bool, refused);
+    QFETCH(bool, reported);
+    TFileStream stream(path(), TFileMode::OpenReadWrite);
+    const std::uint8_t byte = 9;
+    if (written)
+        QCOMPARE(stream.Write(&byte, 1), 1);
+    if (refused) {
+        const int fd = DescriptorOf(path());
+        QVERIFY(fd >= 0);
+        QCOMPARE(::close(fd), 0);
+    }
+    errno = EIO;
+    try {
+        stream.Close();
+        QVERIFY2(!reported, "a refused close went unreported");
+    } catch (const EWriteError &failure) {
+        QVERIFY2(reported, failure.what());
+        QCOMPARE(QString(failure.what()), QString::fromStdString("Cannot close file " + path()));
+        QCOMPARE(failure.Cause(), SystemErrorText(EBADF));
+    }
+    stream.Close(); // nothing left to close: no failure
 }
 
 // What each try finds: the file had, or only another descriptor in the

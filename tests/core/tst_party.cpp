@@ -72,6 +72,10 @@ void TestParty::indexPastThePartyIsRefused()
 {
     TCharacterTable table;
     QVERIFY_THROWS_EXCEPTION(ERangeError, table[4]);
+    // The window and the dump read through the const table: the same bound.
+    const TCharacterTable &readOnly = table;
+    QCOMPARE(&readOnly[3], &table[3]);
+    QVERIFY_THROWS_EXCEPTION(ERangeError, readOnly[4]);
     QVERIFY_THROWS_EXCEPTION(ERangeError, RanksFromFile(table, 4));
     QVERIFY_THROWS_EXCEPTION(ERangeError, RanksToFile(table, 7));
     try {

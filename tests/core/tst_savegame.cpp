@@ -66,6 +66,8 @@ private slots:
     void shortFileIsRefusedByRead();
     void shortFileIsRefusedBySave_data() { addShortFileRows(); }
     void shortFileIsRefusedBySave();
+    void fileEndingAtItsLastFieldIsSaved_data();
+    void fileEndingAtItsLastFieldIsSaved();
 
     // A save's steps (savegame.cpp): the plan (PlanSave, WriteRuns) ...
     void saveChangesOnlyTheEditableFields_data();
@@ -82,6 +84,7 @@ private slots:
     void failedSaveIsRolledBackAtEveryRequest_data();
     void failedSaveIsRolledBackAtEveryRequest();
     void shortWriteOnARealFileIsRolledBack();
+    void writeTheSystemTookNothingOfIsNamedSo();
     void saveStopsOnceAnotherProgramGetsIn_data();
     void saveStopsOnceAnotherProgramGetsIn();
 
@@ -90,6 +93,7 @@ private slots:
     void fileChangedDuringTheSaveIsRestored();
     void failedRestoreNamesThePartialRange_data();
     void failedRestoreNamesThePartialRange();
+    void rollbackLeavesWhatAnotherProgramWrote_data();
     void rollbackLeavesWhatAnotherProgramWrote();
 #ifdef Q_OS_WIN
     // Windows lets no other program in while the stream holds the file, so
@@ -571,6 +575,31 @@ void TestSaveGame::saveWritesOnlyWhatDiffers()
 }
 
 // One failing request of an all-fields save, at every position in turn.
+// The party may be all the file holds: one that ends right after the last
+// rank, or a byte later, is as complete as any.
+void TestSaveGame::fileEndingAtItsLastFieldIsSaved_data()
+{
+    QTest::addColumn<qint64>("past"); // bytes after the last rank
+    QTest::newRow("ends with the last rank") << qint64(0);
+    QTest::newRow("one byte after the last rank") << qint64(1);
+}
+
+void TestSaveGame::fileEndingAtItsLastFieldIsSaved()
+{
+    QFETCH(qint64, past);
+    writeSample(shapedParty(33, 0, 0, NoMarkers));
+    const TAnchors at(0, 0, 0);
+    const qint64 length = PartyOffset + 4 * at.length + past;
+    image_.resize(std::size_t(length));
+    writeBytes(path(), image_);
+    TCharacterTable table = read();
+    table[3].Experience = 5;
+    table[3].SkillRanks.back() = table[3].SkillRanks.back() == 1 ? 2 : 1;
+    save(table);
+    QCOMPARE(read(), table);
+    QCOMPARE(qint64(readBytes(path()).size()), length);
+}
+
 void TestSaveGame::failedSaveIsRolledBackAtEveryRequest_data()
 {
     QTest::addColumn<TFault>("fault");
@@ -631,6 +660,35 @@ void TestSaveGame::failedSaveIsRolledBackAtEveryRequest()
         }
         QVERIFY2(stream.Fired(), where);
     }
+}
+
+namespace {
+// A system that takes nothing of a write and names no error for it.
+class TWriteTakesNothing : public ForwardingStream {
+public:
+    using ForwardingStream::ForwardingStream;
+    std::int64_t WriteAt(const void *, std::int64_t, std::int64_t) override { return 0; }
+};
+} // namespace
+
+// No error to name: the cause says what the system did.
+void TestSaveGame::writeTheSystemTookNothingOfIsNamedSo()
+{
+    const Bytes original = sampleImage(71);
+    TCharacterTable table = readFrom(original);
+    EditEveryField(table, 71);
+    TMemoryStream memory(original);
+    TWriteTakesNothing stream(memory);
+    try {
+        savegame::SaveParty(stream, table);
+        QFAIL("a write that took nothing went unreported");
+    } catch (const EWriteError &failure) {
+        QCOMPARE(QString(failure.what()), "Cannot write to file memory.hdr");
+        const QString cause = QString::fromStdString(failure.Cause());
+        QVERIFY2(cause.contains(QRegularExpression("^the system wrote only 0 of \\d+ bytes and gave no reason; ")),
+                 qPrintable(cause));
+    }
+    QCOMPARE(memory.Bytes(), original);
 }
 
 // A real file and a real short write: the size limit cuts a write inside
@@ -733,6 +791,8 @@ void TestSaveGame::failedRestoreNamesThePartialRange_data()
         << "length" << TFault::Error << "Cannot read the length of file memory.hdr: " + Device();
     QTest::newRow("a restore write is cut short")
         << "write" << TFault::Short << "Cannot write to file memory.hdr: " + Device() + " after 36 of 73 bytes";
+    QTest::newRow("a restore write is refused outright")
+        << "write" << TFault::Error << "Cannot write to file memory.hdr: " + Device();
     QTest::newRow("the restore's flush fails")
         << "flush" << TFault::Error << "Cannot flush file memory.hdr to disk: " + Device();
     QTest::newRow("a restore write claims bytes it never wrote") << "write" << TFault::Claimed << "";
@@ -887,15 +947,19 @@ void TestSaveGame::saveStopsOnceAnotherProgramGetsIn_data()
     QTest::addColumn<THold>("hold");
     QTest::addColumn<int>("afterWrites"); // how many writes the hold lasts; -1 for all
     QTest::addColumn<bool>("afterTheFlush");
-    QTest::newRow("let in before the first write") << THold::Lost << 0 << false;
-    QTest::newRow("let in after the first write") << THold::Lost << 1 << false;
-    QTest::newRow("let in before a middle write") << THold::Lost << 12 << false;
-    QTest::newRow("let in before the last write") << THold::Lost << 24 << false;
-    QTest::newRow("let in after the last write") << THold::Lost << -1 << false;
-    QTest::newRow("let in during the flush") << THold::Lost << -1 << true;
+    QTest::addColumn<bool>("lastWriteRefused"); // the last write the hold lasts for is refused
+    QTest::newRow("let in before the first write") << THold::Lost << 0 << false << false;
+    QTest::newRow("let in after the first write") << THold::Lost << 1 << false << false;
+    QTest::newRow("let in before a middle write") << THold::Lost << 12 << false << false;
+    QTest::newRow("let in before the last write") << THold::Lost << 24 << false << false;
+    QTest::newRow("let in after the last write") << THold::Lost << -1 << false << false;
+    QTest::newRow("let in during the flush") << THold::Lost << -1 << true << false;
+    // A write that was refused moved nothing: it cannot have mixed with the
+    // other program's, and the rest is put back.
+    QTest::newRow("let in during a middle write, which is refused") << THold::Lost << 12 << false << true;
     // Asked and kept out (it waits, or was refused): nobody got in, the save goes on.
-    QTest::newRow("another program asked and is kept waiting: saved") << THold::Wanted << 12 << false;
-    QTest::newRow("the lease query fails") << THold::Unknown << 12 << false;
+    QTest::newRow("another program asked and is kept waiting: saved") << THold::Wanted << 12 << false << false;
+    QTest::newRow("the lease query fails") << THold::Unknown << 12 << false << false;
 }
 
 // The system let another program in (a lease broken after the break time):
@@ -907,6 +971,7 @@ void TestSaveGame::saveStopsOnceAnotherProgramGetsIn()
     QFETCH(THold, hold);
     QFETCH(int, afterWrites);
     QFETCH(bool, afterTheFlush);
+    QFETCH(bool, lastWriteRefused);
     const Bytes original = sampleImage(67);
     TCharacterTable table = readFrom(original);
     EditEveryField(table, 67);
@@ -919,8 +984,13 @@ void TestSaveGame::saveStopsOnceAnotherProgramGetsIn()
     QCOMPARE(int(writes.size()), 25);
     const int lasted = afterWrites < 0 ? int(writes.size()) : afterWrites;
 
+    int refusedAt = 0; // the request number of the refused write
+    for (int n = 1, seen = 0; lastWriteRefused && refusedAt == 0; ++n)
+        if (requests[std::size_t(n - 1)].kind == TAccess::Write && ++seen == lasted)
+            refusedAt = n;
+
     TMemoryStream memory(original);
-    FaultyStream faulty(memory, 0, TFault::Error);
+    FaultyStream faulty(memory, refusedAt, TFault::Error);
     faulty.hold = {hold, hold == THold::Unknown ? SystemError(TSystemErrorKind::DeviceFault) : 0};
     if (afterTheFlush)
         faulty.beforeRequest = [&, sync = firstRequestOf(requests, TAccess::Sync)](int n) {
@@ -935,7 +1005,7 @@ void TestSaveGame::saveStopsOnceAnotherProgramGetsIn()
     QString range; // the run written when the file may no longer have been ours
     if (lasted == 0) {
         outcome = "nothing was written";
-    } else if (hold != THold::Wanted && !afterTheFlush) {
+    } else if (hold != THold::Wanted && !afterTheFlush && !lastWriteRefused) {
         const TAccess &mixed = writes[std::size_t(lasted - 1)];
         std::copy_n(saved.begin() + mixed.offset, mixed.length, expected.begin() + mixed.offset);
         range = QString("the file could not be restored to what it held before the save: bytes %1 to %2 (")
@@ -949,10 +1019,11 @@ void TestSaveGame::saveStopsOnceAnotherProgramGetsIn()
         QCOMPARE(memory.Bytes(), saved);
         return;
     }
-    const QString reason = hold == THold::Lost ? "another program opened the file during the save"
-                                               : "the system could not tell whether another program opened the "
-                                                 "file during the save: " +
-                                                     Device();
+    const QString reason = lastWriteRefused      ? Device()
+                           : hold == THold::Lost ? "another program opened the file during the save"
+                                                 : "the system could not tell whether another program opened the "
+                                                   "file during the save: " +
+                                                       Device();
     try {
         savegame::SaveParty(stream, table);
         QFAIL("the save went on in a file another program may write");
@@ -972,37 +1043,54 @@ void TestSaveGame::saveStopsOnceAnotherProgramGetsIn()
 // Rollback puts back only bytes that still hold what the save wrote. A run
 // that another program wrote over meanwhile is that program's now: it stays
 // and the cause names it.
+void TestSaveGame::rollbackLeavesWhatAnotherProgramWrote_data()
+{
+    QTest::addColumn<int>("changedRuns"); // the first runs the other program writes over
+    QTest::newRow("one run") << 1;
+    QTest::newRow("two runs, named together") << 2;
+}
+
 void TestSaveGame::rollbackLeavesWhatAnotherProgramWrote()
 {
+    QFETCH(int, changedRuns);
     const Bytes original = sampleImage(68);
     TCharacterTable table = readFrom(original);
     EditEveryField(table, 68);
     const auto requests = cleanRequests(original, table);
-    const int firstWrite = firstRequestOf(requests, TAccess::Write);
-    const TAccess &firstRun = requests[std::size_t(firstWrite - 1)];
+    std::vector<TAccess> runs;
+    for (int n = firstRequestOf(requests, TAccess::Write); int(runs.size()) < changedRuns;
+         n = firstRequestOf(requests, TAccess::Write, n))
+        runs.push_back(requests[std::size_t(n - 1)]);
     const int sync = firstRequestOf(requests, TAccess::Sync);
 
     TMemoryStream memory(original);
     Bytes expected = original;
-    for (std::int64_t i = 0; i < firstRun.length; ++i)
-        expected[std::size_t(firstRun.offset + i)] = 0xA5;
+    for (const TAccess &run : runs)
+        for (std::int64_t i = 0; i < run.length; ++i)
+            expected[std::size_t(run.offset + i)] = 0xA5;
     FaultyStream stream(memory, sync, TFault::Error);
     stream.beforeRequest = [&](int n) {
         if (n == sync) // the other program writes, and then the flush fails
-            for (std::int64_t i = 0; i < firstRun.length; ++i)
-                memory.Bytes()[std::size_t(firstRun.offset + i)] = 0xA5;
+            for (const TAccess &run : runs)
+                for (std::int64_t i = 0; i < run.length; ++i)
+                    memory.Bytes()[std::size_t(run.offset + i)] = 0xA5;
     };
     try {
         savegame::SaveParty(stream, table);
         QFAIL("a failed flush went unreported");
     } catch (const EWriteError &failure) {
         const QString cause = QString::fromStdString(failure.Cause());
-        const QString named = QString("the file was restored to what it held before the save, except bytes %1 "
-                                      "to %2 (Character1's Name), which another program changed during the save "
-                                      "and which were left as it wrote them")
-                                  .arg(firstRun.offset)
-                                  .arg(firstRun.offset + firstRun.length - 1);
-        QVERIFY2(cause.contains(named), qPrintable(cause));
+        QString named = QString("the file was restored to what it held before the save, except bytes %1 "
+                                "to %2 (Character1's Name)")
+                            .arg(runs[0].offset)
+                            .arg(runs[0].offset + runs[0].length - 1);
+        if (changedRuns == 2)
+            named += QString(" and bytes %1 to %2 (").arg(runs[1].offset).arg(runs[1].offset + runs[1].length - 1);
+        const QString which = QString(changedRuns == 1 ? ", which another" : ", which all another") +
+                              " program changed during the save and which were left as it wrote them";
+        if (changedRuns == 1)
+            named += which;
+        QVERIFY2(cause.contains(named) && cause.contains(which), qPrintable(cause));
     }
     QCOMPARE(memory.Bytes(), expected);
 }

@@ -9,6 +9,9 @@
 #include "search/savegamesearch.h"
 #include "system/directory.h"
 #include "system/fileinfo.h"
+#include "system/places.h"
+#include "system/readfile.h"
+#include "systemfile.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -49,7 +52,8 @@ Bytes saveBytes(const QString &path) { return savegame::MakeSampleSave(std::uint
 
 // Builds one row's home under root. Each step is "KIND:..." with paths
 // relative to root and written with '/':
-//   save:AGE:PATH      a savegame last written AGE minutes ago
+//   save:AGE:PATH      a savegame last written AGE minutes ago (AGEs:
+//                      seconds), counted from one moment for the whole home
 //   image:PATH short:PATH zeros:PATH garbled:PATH   *.hdr files that are none
 //   file:PATH=TEXT     a launcher's setting; @ROOT@ is root as the file
 //                      would write it (backslashes escaped in .vdf and .json)
@@ -57,7 +61,11 @@ Bytes saveBytes(const QString &path) { return savegame::MakeSampleSave(std::uint
 //   locked:PATH        a folder without any permission
 class THome {
 public:
-    explicit THome(const QString &root) : root_(root) {}
+    explicit THome(const QString &root) : root_(root)
+    {
+        const QDateTime now = QDateTime::currentDateTimeUtc();
+        now_ = now.addMSecs(-now.time().msec()); // a whole second, as every file system keeps it
+    }
     ~THome()
     {
         for (const QString &folder : locked_)
@@ -72,7 +80,9 @@ public:
             if (kind == "save") {
                 const QString path = At(rest.section(':', 1));
                 Put(path, saveBytes(path));
-                const QDateTime written = QDateTime::currentDateTimeUtc().addSecs(-60 * rest.section(':', 0, 0).toInt());
+                const QString age = rest.section(':', 0, 0);
+                const QDateTime written =
+                    now_.addSecs(age.endsWith('s') ? -age.chopped(1).toLongLong() : -60 * age.toLongLong());
                 QFile file(path);
                 QVERIFY(file.open(QIODevice::ReadWrite));
                 QVERIFY(file.setFileTime(written, QFileDevice::FileModificationTime));
@@ -106,6 +116,7 @@ public:
     std::string Native(const QString &relative) const { return QDir::toNativeSeparators(At(relative)).toStdString(); }
 
 private:
+    QDateTime now_;
     QString At(const QString &relative) const { return root_ + '/' + relative; }
 
     static void Put(const QString &path, const Bytes &bytes)
@@ -148,6 +159,14 @@ private slots:
     void launcherSettingsNameTheirFolders();
     void partiesOfEveryEditionAreParties_data();
     void partiesOfEveryEditionAreParties();
+    void virtualStoreMirrorsProgramFilesUnderItsLastName_data();
+    void virtualStoreMirrorsProgramFilesUnderItsLastName();
+    void summaryNamesTheClass_data();
+    void summaryNamesTheClass();
+#ifndef Q_OS_WIN
+    void settingsAreReadUpToTheirLimit_data();
+    void settingsAreReadUpToTheirLimit();
+#endif
     void eachSavegameIsShownInItsPrefixsCodePage();
     void partyLineShowsNamesAsATerminalCan_data();
     void partyLineShowsNamesAsATerminalCan();
@@ -167,48 +186,69 @@ void TestSavegameSearch::findsWhatTheGameWrote_data()
     QTest::addColumn<QStringList>("home");
     QTest::addColumn<QStringList>("found"); // newest first; "(shadowed)" or "(the game's)" after a pair
     QTest::addColumn<QString>("newest");
+    // The places of Windows, from its facts; the search over them runs on
+    // any system, so that Linux runs check VirtualStore's pairs too.
+    QTest::addColumn<bool>("windowsPlaces");
 
     const QString gog = "drive_c/GOG Games/Might and Magic 9/Saves/";
-    if (OnWindows) {
+    {
         const QString programFiles = "C/Program Files (x86)/3DO/Might and Magic IX/Saves/";
         const QString virtualStore = "C/Users/player/AppData/Local/VirtualStore/Program Files (x86)/3DO/Might and Magic IX/Saves/";
         QTest::newRow("a game under a drive's root and one in Program Files, newest first")
             << QStringList{"save:50:C/GOG Games/Might and Magic 9/Saves/a.hdr", "save:5:" + programFiles + "b.hdr"}
             << QStringList{programFiles + "b.hdr", "C/GOG Games/Might and Magic 9/Saves/a.hdr"}
-            << programFiles + "b.hdr";
+            << programFiles + "b.hdr" << true;
         QTest::newRow("Program Files shadowed by its VirtualStore copy, which the game loads")
             << QStringList{"save:30:" + programFiles + "save1.hdr", "save:20:" + virtualStore + "save1.hdr",
                            "save:60:" + programFiles + "save2.hdr"}
             << QStringList{virtualStore + "save1.hdr (the game's)", programFiles + "save1.hdr (shadowed)",
                            programFiles + "save2.hdr"}
-            << virtualStore + "save1.hdr";
+            << virtualStore + "save1.hdr" << true;
         QTest::newRow("a shadowed file newer than its copy is still never the newest")
             << QStringList{"save:1:" + programFiles + "SAVE1.HDR", "save:90:" + virtualStore + "save1.hdr"}
             << QStringList{programFiles + "SAVE1.HDR (shadowed)", virtualStore + "save1.hdr (the game's)"}
-            << virtualStore + "save1.hdr";
-        QTest::newRow("a Steam library on another disk, named in libraryfolders.vdf")
-            << QStringList{"file:C/Program Files (x86)/Steam/steamapps/libraryfolders.vdf="
-                           "\"libraryfolders\" { \"1\" { \"path\" \"@ROOT@\\\\D\\\\SteamLibrary\" } }",
-                           "save:1:D/SteamLibrary/steamapps/common/Might and Magic 9/Saves/a.hdr"}
-            << QStringList{"D/SteamLibrary/steamapps/common/Might and Magic 9/Saves/a.hdr"}
-            << "D/SteamLibrary/steamapps/common/Might and Magic 9/Saves/a.hdr";
+            << virtualStore + "save1.hdr" << true;
+        // Windows folds the case of A to Z only: "[" and "{", "@" and "`" stay
+        // apart.
+        QTest::newRow("a copy is paired by its name in any case of A to Z, and no other character")
+            << QStringList{"save:1:" + programFiles + "AZ[1].HDR", "save:2:" + virtualStore + "az[1].hdr",
+                           "save:3:" + programFiles + "Q[.hdr", "save:4:" + virtualStore + "q{.hdr",
+                           "save:5:" + programFiles + "@.hdr", "save:6:" + virtualStore + "`.hdr"}
+            << QStringList{programFiles + "AZ[1].HDR (shadowed)", virtualStore + "az[1].hdr (the game's)",
+                           programFiles + "Q[.hdr", virtualStore + "q{.hdr", programFiles + "@.hdr", virtualStore + "`.hdr"}
+            << virtualStore + "az[1].hdr" << true;
+        QTest::newRow("a file named only .hdr is no savegame")
+            << QStringList{"save:1:C/Games/.hdr", "save:2:C/Games/a.hdr"} << QStringList{"C/Games/a.hdr"}
+            << "C/Games/a.hdr" << true;
+        QTest::newRow("the drive's Users folder and recycle bin are passed over")
+            << QStringList{"save:1:C/Users/Public/Documents/a.hdr", "save:2:C/$Recycle.Bin/S-1-5-21/b.hdr",
+                           "save:3:C/Games/c.hdr"}
+            << QStringList{"C/Games/c.hdr"} << "C/Games/c.hdr" << true;
         QTest::newRow("the drive's Windows and ProgramData folders are passed over")
             << QStringList{"save:1:C/Windows/Temp/a.hdr", "save:2:C/ProgramData/Game/b.hdr", "save:3:C/Games/c.hdr"}
-            << QStringList{"C/Games/c.hdr"} << "C/Games/c.hdr";
+            << QStringList{"C/Games/c.hdr"} << "C/Games/c.hdr" << true;
         QTest::newRow("below a drive's root only as deep as a store's folder of games")
             << QStringList{"save:1:C/Games/GOG/Might and Magic 9/Saves/5/a.hdr", "save:2:C/1/2/3/4/5/6/b.hdr"}
             << QStringList{"C/Games/GOG/Might and Magic 9/Saves/5/a.hdr"}
-            << "C/Games/GOG/Might and Magic 9/Saves/5/a.hdr";
-        QTest::newRow("an image's header, a cut-short save and unnamed parties are not savegames")
+            << "C/Games/GOG/Might and Magic 9/Saves/5/a.hdr" << true;
+        QTest::newRow("on a drive, an image's header, a cut-short save and unnamed parties are not savegames")
             << QStringList{"image:C/Games/sky.hdr", "short:C/Games/short.hdr", "zeros:C/Games/zeros.hdr",
                            "garbled:C/Games/garbled.hdr"}
-            << QStringList{} << "";
-        return;
+            << QStringList{} << "" << true;
+        if (OnWindows)
+            QTest::newRow("a Steam library on another disk, named in libraryfolders.vdf")
+                << QStringList{"file:C/Program Files (x86)/Steam/steamapps/libraryfolders.vdf="
+                               "\"libraryfolders\" { \"1\" { \"path\" \"@ROOT@\\\\D\\\\SteamLibrary\" } }",
+                               "save:1:D/SteamLibrary/steamapps/common/Might and Magic 9/Saves/a.hdr"}
+                << QStringList{"D/SteamLibrary/steamapps/common/Might and Magic 9/Saves/a.hdr"}
+                << "D/SteamLibrary/steamapps/common/Might and Magic 9/Saves/a.hdr" << true;
     }
+    if (OnWindows)
+        return;
 
     QTest::newRow("Wine's default prefix")
         << QStringList{"save:1:home/.wine/" + gog + "save000.hdr"} << QStringList{"home/.wine/" + gog + "save000.hdr"}
-        << "home/.wine/" + gog + "save000.hdr";
+        << "home/.wine/" + gog + "save000.hdr" << false;
     QTest::newRow("newest first over Wine, Proton, Flatpak Steam and Bottles")
         << QStringList{"save:40:home/.wine/" + gog + "a.hdr",
                        "save:10:home/.local/share/Steam/steamapps/compatdata/123/pfx/" + gog + "b.hdr",
@@ -218,23 +258,23 @@ void TestSavegameSearch::findsWhatTheGameWrote_data()
                        "home/.local/share/bottles/bottles/Games/" + gog + "d.hdr",
                        "home/.var/app/com.valvesoftware.Steam/.local/share/Steam/steamapps/common/MM9/Saves/c.hdr",
                        "home/.wine/" + gog + "a.hdr"}
-        << "home/.local/share/Steam/steamapps/compatdata/123/pfx/" + gog + "b.hdr";
+        << "home/.local/share/Steam/steamapps/compatdata/123/pfx/" + gog + "b.hdr" << false;
     QTest::newRow("~/.steam/steam is the same library as ~/.local/share/Steam: listed once")
         << QStringList{"link:home/.steam/steam=../.local/share/Steam",
                        "save:1:home/.local/share/Steam/steamapps/common/MM9/Saves/a.hdr"}
         << QStringList{"home/.local/share/Steam/steamapps/common/MM9/Saves/a.hdr"}
-        << "home/.local/share/Steam/steamapps/common/MM9/Saves/a.hdr";
+        << "home/.local/share/Steam/steamapps/common/MM9/Saves/a.hdr" << false;
     QTest::newRow("an SD card's Steam library, named in libraryfolders.vdf")
         << QStringList{"file:home/.local/share/Steam/steamapps/libraryfolders.vdf="
                        "\"libraryfolders\"\\n{\\n\t\"0\"\\n\t{\\n\t\t\"path\"\t\t\"@ROOT@/media/sd\"\\n\t}\\n}",
                        "save:1:media/sd/steamapps/compatdata/9/pfx/" + gog + "a.hdr"}
         << QStringList{"media/sd/steamapps/compatdata/9/pfx/" + gog + "a.hdr"}
-        << "media/sd/steamapps/compatdata/9/pfx/" + gog + "a.hdr";
+        << "media/sd/steamapps/compatdata/9/pfx/" + gog + "a.hdr" << false;
     QTest::newRow("Lutris's prefix named in its game's settings, and its ~/Games")
         << QStringList{"file:home/.config/lutris/games/mm9-1.yml=game:\\n  exe: mm9.exe\\n  prefix: '@ROOT@/lutris/mm9'\\n",
                        "save:2:lutris/mm9/" + gog + "a.hdr", "save:1:home/Games/might-and-magic-9/" + gog + "b.hdr"}
         << QStringList{"home/Games/might-and-magic-9/" + gog + "b.hdr", "lutris/mm9/" + gog + "a.hdr"}
-        << "home/Games/might-and-magic-9/" + gog + "b.hdr";
+        << "home/Games/might-and-magic-9/" + gog + "b.hdr" << false;
     QTest::newRow("Heroic's prefix and installed game, from its Flatpak settings")
         << QStringList{"file:home/.var/app/com.heroicgameslauncher.hgl/config/heroic/GamesConfig/1207658.json="
                        "{\"1207658\": {\"winePrefix\": \"@ROOT@/heroic/prefix\", \"wineVersion\": {}}}",
@@ -243,7 +283,7 @@ void TestSavegameSearch::findsWhatTheGameWrote_data()
                        "save:2:heroic/prefix/drive_c/users/steamuser/a.hdr",
                        "save:1:home/GOG/Might and Magic 9/Saves/b.hdr"}
         << QStringList{"home/GOG/Might and Magic 9/Saves/b.hdr", "heroic/prefix/drive_c/users/steamuser/a.hdr"}
-        << "home/GOG/Might and Magic 9/Saves/b.hdr";
+        << "home/GOG/Might and Magic 9/Saves/b.hdr" << false;
     QTest::newRow("$WINEPREFIX, winetricks, CrossOver and PlayOnLinux prefixes")
         << QStringList{"save:4:elsewhere/prefix/" + gog + "a.hdr",
                        "save:3:home/.local/share/wineprefixes/mm9/" + gog + "b.hdr",
@@ -251,26 +291,38 @@ void TestSavegameSearch::findsWhatTheGameWrote_data()
                        "save:1:home/.PlayOnLinux/wineprefix/MM9/" + gog + "d.hdr"}
         << QStringList{"home/.PlayOnLinux/wineprefix/MM9/" + gog + "d.hdr", "home/.cxoffice/MM9/" + gog + "c.hdr",
                        "home/.local/share/wineprefixes/mm9/" + gog + "b.hdr", "elsewhere/prefix/" + gog + "a.hdr"}
-        << "home/.PlayOnLinux/wineprefix/MM9/" + gog + "d.hdr";
+        << "home/.PlayOnLinux/wineprefix/MM9/" + gog + "d.hdr" << false;
     QTest::newRow("an image's header, a cut-short save and unnamed parties are not savegames")
         << QStringList{"image:home/.wine/drive_c/Photos/sky.hdr", "short:home/.wine/" + gog + "short.hdr",
                        "zeros:home/.wine/" + gog + "zeros.hdr", "garbled:home/.wine/" + gog + "garbled.HDR",
                        "save:1:home/.wine/" + gog + "real.Hdr"}
-        << QStringList{"home/.wine/" + gog + "real.Hdr"} << "home/.wine/" + gog + "real.Hdr";
+        << QStringList{"home/.wine/" + gog + "real.Hdr"} << "home/.wine/" + gog + "real.Hdr" << false;
     QTest::newRow("links are not followed: a loop, the prefix's z: drive, a link to a save elsewhere")
         << QStringList{"link:home/.wine/drive_c/loop=..", "link:home/.wine/dosdevices/z:=/",
                        "link:home/.wine/drive_c/Outside=../../../outside", "save:2:outside/a.hdr",
                        "link:home/.wine/drive_c/b.hdr=../../../outside/a.hdr", "save:1:home/.wine/" + gog + "c.hdr"}
-        << QStringList{"home/.wine/" + gog + "c.hdr"} << "home/.wine/" + gog + "c.hdr";
+        << QStringList{"home/.wine/" + gog + "c.hdr"} << "home/.wine/" + gog + "c.hdr" << false;
     QTest::newRow("a prefix's windows and ProgramData folders, and what lies too deep, are passed over")
         << QStringList{"save:1:home/.wine/drive_c/windows/temp/a.hdr", "save:2:home/.wine/drive_c/ProgramData/b.hdr",
                        "save:3:home/.wine/drive_c/1/2/3/4/5/6/7/8/9/10/c.hdr",
                        "save:4:home/.wine/drive_c/1/2/3/4/5/6/7/8/9/d.hdr"}
-        << QStringList{"home/.wine/drive_c/1/2/3/4/5/6/7/8/9/d.hdr"} << "home/.wine/drive_c/1/2/3/4/5/6/7/8/9/d.hdr";
+        << QStringList{"home/.wine/drive_c/1/2/3/4/5/6/7/8/9/d.hdr"} << "home/.wine/drive_c/1/2/3/4/5/6/7/8/9/d.hdr" << false;
+    QTest::newRow("folders named like Windows' own are searched in a place that is no drive")
+        << QStringList{"save:1:home/Games/Windows/a.hdr", "save:2:home/Games/Users/b.hdr"}
+        << QStringList{"home/Games/Windows/a.hdr", "home/Games/Users/b.hdr"} << "home/Games/Windows/a.hdr" << false;
+    QTest::newRow("written at the same time: by name")
+        << QStringList{"save:70s:home/.wine/" + gog + "d.hdr", "save:70s:home/.wine/" + gog + "c.hdr",
+                       "save:69s:home/.wine/" + gog + "e.hdr"}
+        << QStringList{"home/.wine/" + gog + "e.hdr", "home/.wine/" + gog + "c.hdr", "home/.wine/" + gog + "d.hdr"}
+        << "home/.wine/" + gog + "e.hdr" << false;
+    QTest::newRow("a launcher's settings file with a one-letter name")
+        << QStringList{"file:home/.config/lutris/games/m.yml=game:\\n  prefix: '@ROOT@/lutris/mm9'\\n",
+                       "save:1:lutris/mm9/" + gog + "a.hdr"}
+        << QStringList{"lutris/mm9/" + gog + "a.hdr"} << "lutris/mm9/" + gog + "a.hdr" << false;
     QTest::newRow("a folder nobody may read is passed over quietly")
         << QStringList{"locked:home/.wine/drive_c/private", "save:1:home/.wine/" + gog + "a.hdr"}
-        << QStringList{"home/.wine/" + gog + "a.hdr"} << "home/.wine/" + gog + "a.hdr";
-    QTest::newRow("an empty home") << QStringList{} << QStringList{} << "";
+        << QStringList{"home/.wine/" + gog + "a.hdr"} << "home/.wine/" + gog + "a.hdr" << false;
+    QTest::newRow("an empty home") << QStringList{} << QStringList{} << "" << false;
 }
 
 void TestSavegameSearch::findsWhatTheGameWrote()
@@ -278,6 +330,7 @@ void TestSavegameSearch::findsWhatTheGameWrote()
     QFETCH(QStringList, home);
     QFETCH(QStringList, found);
     QFETCH(QString, newest);
+    QFETCH(bool, windowsPlaces);
 
     const QString root = dir_->path();
     THome built(root);
@@ -286,9 +339,9 @@ void TestSavegameSearch::findsWhatTheGameWrote()
         return;
 
     std::vector<savegamesearch::TPlace> places;
-    if (OnWindows) {
+    if (windowsPlaces) {
         os::TWindowsFacts facts;
-        facts.fixedDrives = {built.Native("C") + "\\"};
+        facts.fixedDrives = {built.Native("C") + QDir::separator().toLatin1()};
         facts.programFiles = {built.Native("C/Program Files (x86)")};
         facts.localAppData = built.Native("C/Users/player/AppData/Local");
         facts.steamPaths = {built.Native("C/Program Files (x86)/Steam")};
@@ -352,6 +405,15 @@ void TestSavegameSearch::usualPlacesComeFromTheSystem()
     QVERIFY(has(places, root + "/home/.wine"));
     QVERIFY(has(places, root + "/data/wineprefixes/mm9"));
     QVERIFY(has(places, root + "/home/Games"));
+    // Without XDG_CONFIG_HOME, or with a relative one, which the launchers
+    // pass over, Lutris keeps its settings under ~/.config.
+    QVERIFY(QDir().mkpath(root + "/home/.config/lutris/games"));
+    const QByteArray settings = ("game:\n  prefix: " + root + "/lutris/mm9\n").toUtf8();
+    writeBytes((root + "/home/.config/lutris/games/mm9.yml").toStdString(), Bytes(settings.begin(), settings.end()));
+    QVERIFY(has(savegamesearch::UsualPlaces(), root + "/lutris/mm9"));
+    qputenv("XDG_CONFIG_HOME", "config");
+    QVERIFY(has(savegamesearch::UsualPlaces(), root + "/lutris/mm9"));
+    qunsetenv("XDG_CONFIG_HOME");
 }
 
 void TestSavegameSearch::launcherSettingsNameTheirFolders_data()
@@ -383,6 +445,32 @@ void TestSavegameSearch::launcherSettingsNameTheirFolders_data()
         << "json" << QByteArray(R"({"winePrefix": "/p/\b\f\n\r\t\/\\\""})")
         << QStringList{"/p/\b\f\n\r\t/\\\""};
     QTest::newRow("a settings file cut short") << "json" << QByteArray("{\"winePrefix\": \"/home/p/Ga") << QStringList{};
+    QTest::newRow("Heroic, escapes at each length of UTF-8, hex digits in either case")
+        << "json" << QByteArray("{\"winePrefix\": \"\\u007F\\u0080\\u07fF\\u0800\\uFfFf\\u00Af\\u0aFA\"}")
+        << QStringList{QString::fromUtf8("\x7f\xc2\x80\xdf\xbf\xe0\xa0\x80\xef\xbf\xbf\xc2\xaf\xe0\xab\xba")};
+    // Just outside the digits and letters a hex digit may be: no escape, the
+    // text as it stands.
+    QTest::newRow("Heroic, \\u without four hex digits")
+        << "json" << QByteArray("{\"winePrefix\": \"\\u00G0\\u00g0\\u00/0\\u00:0\\u00@0\\u00`0\"}")
+        << QStringList{"u00G0u00g0u00/0u00:0u00@0u00`0"};
+    QTest::newRow("Heroic, a character past U+FFFF as a pair of escapes")
+        << "json" << QByteArray("{\"winePrefix\": \"/home/p/\\ud83c\\udfae\"}")
+        << QStringList{QString::fromUtf8("/home/p/\xf0\x9f\x8e\xae")};
+    QTest::newRow("Heroic, the first and the last pair")
+        << "json" << QByteArray("{\"winePrefix\": \"/p/\\ud800\\udc00\", \"install_path\": \"/q/\\udbff\\udfff\"}")
+        << QStringList{QString::fromUtf8("/p/\xf0\x90\x80\x80"), QString::fromUtf8("/q/\xf4\x8f\xbf\xbf")};
+    // A half without its partner is kept as the code point it names.
+    QTest::newRow("Heroic, halves that make no pair")
+        << "json"
+        << QByteArray("{\"winePrefix\": \"/a/\\udbff\\ue000\", \"install_path\": \"/b/\\ud800\\udbff\", "
+                      "\"defaultWinePrefix\": \"/c/\\udc00\\udc00\", \"defaultInstallPath\": \"/d/\\ud7ff\\udc00\"}")
+        << QStringList{QString::fromUtf8("/a/\xed\xaf\xbf\xee\x80\x80"), QString::fromUtf8("/b/\xed\xa0\x80\xed\xaf\xbf"),
+                       QString::fromUtf8("/c/\xed\xb0\x80\xed\xb0\x80"), QString::fromUtf8("/d/\xed\x9f\xbf\xed\xb0\x80")};
+    QTest::newRow("Lutris, an empty file") << "yml" << QByteArray() << QStringList{};
+    QTest::newRow("Lutris, an empty quoted prefix left out")
+        << "yml" << QByteArray("game:\n  prefix: ''\nwine:\n  prefix: \"\"\n") << QStringList{};
+    QTest::newRow("Lutris, Windows line ends")
+        << "yml" << QByteArray("game:\r\n  prefix: /home/p/Games/mm9\r\n") << QStringList{"/home/p/Games/mm9"};
 }
 
 void TestSavegameSearch::launcherSettingsNameTheirFolders()
@@ -437,6 +525,89 @@ void TestSavegameSearch::partiesOfEveryEditionAreParties()
         std::copy_n(names[k].begin(), std::min<qsizetype>(names[k].size(), NameLength), table[k].Name.begin());
     QCOMPARE(savegamesearch::LooksLikeParty(table), party);
 }
+
+// VirtualStore mirrors a Program Files folder under its last name, however
+// the system spells the folder.
+void TestSavegameSearch::virtualStoreMirrorsProgramFilesUnderItsLastName_data()
+{
+    QTest::addColumn<QString>("programFiles");
+    QTest::addColumn<QString>("mirrored");
+    QTest::newRow("a full name") << "/C/Program Files (x86)"
+                                 << "Program Files (x86)";
+    QTest::newRow("a separator at the end") << "/C/Program Files/"
+                                            << "Program Files";
+    QTest::newRow("a name without a folder") << "Program Files"
+                                             << "Program Files";
+}
+
+void TestSavegameSearch::virtualStoreMirrorsProgramFilesUnderItsLastName()
+{
+    QFETCH(QString, programFiles);
+    QFETCH(QString, mirrored);
+    os::TWindowsFacts facts;
+    facts.programFiles = {QDir::toNativeSeparators(programFiles).toStdString()};
+    const std::vector<savegamesearch::TPlace> places = savegamesearch::WindowsPlaces(facts);
+    QCOMPARE(places.size(), 1u);
+    QCOMPARE(QString::fromStdString(places[0].virtualStoreName), mirrored);
+}
+
+void TestSavegameSearch::summaryNamesTheClass_data()
+{
+    QTest::addColumn<quint32>("classIndex");
+    QTest::addColumn<QString>("summary");
+    QTest::newRow("the first class") << 0u << "Ari (Fighter, level 12)";
+    QTest::newRow("the last class") << 13u << "Ari (Druid, level 12)";
+    QTest::newRow("one past the classes: its number") << 14u << "Ari (class 14, level 12)";
+}
+
+void TestSavegameSearch::summaryNamesTheClass()
+{
+    QFETCH(quint32, classIndex);
+    QFETCH(QString, summary);
+    TCharacter character;
+    const std::string_view name = "Ari";
+    std::copy(name.begin(), name.end(), character.Name.begin());
+    character.ClassIndex = classIndex;
+    character.Level = 12;
+    QCOMPARE(QString::fromStdString(savegamesearch::CharacterSummary(character, 1252)), summary);
+}
+
+#ifndef Q_OS_WIN
+// A launcher's settings are read whole up to 16 MiB, and not at all past
+// that; in a program started with its standard input closed (descriptor 0
+// free) and with errno left at EINTR by something before, which only a
+// failed request may be judged by.
+void TestSavegameSearch::settingsAreReadUpToTheirLimit_data()
+{
+    QTest::addColumn<qint64>("size");
+    QTest::addColumn<bool>("read");
+    QTest::newRow("empty") << qint64(0) << true;
+    QTest::newRow("16 MiB") << qint64(16 << 20) << true;
+    QTest::newRow("a byte more") << qint64((16 << 20) + 1) << false;
+}
+
+void TestSavegameSearch::settingsAreReadUpToTheirLimit()
+{
+    QFETCH(qint64, size);
+    QFETCH(bool, read);
+    const std::string path = dir_->filePath("libraryfolders.vdf").toStdString();
+    Bytes bytes(std::size_t(size), std::uint8_t(' '));
+    if (size > 0)
+        bytes.back() = '}';
+    writeBytes(path, bytes);
+    TDescriptorZeroFree zeroFree;
+    errno = EINTR;
+    const std::optional<std::string> text = os::ReadWholeFile(path, 16 << 20);
+    QCOMPARE(text.has_value(), read);
+    if (read)
+        QVERIFY(*text == std::string(bytes.begin(), bytes.end()));
+    QStringList names;
+    errno = EINTR;
+    QVERIFY(os::ListFolder(dir_->path().toStdString(),
+                           [&](std::string_view name, os::TEntryKind) { names << QString::fromUtf8(name.data(), qsizetype(name.size())); }));
+    QCOMPARE(names, QStringList{"libraryfolders.vdf"});
+}
+#endif
 
 // A Russian and a Czech prefix on one machine, and a game in no prefix:
 // each savegame in its own prefix's code page, the last in the locale's.

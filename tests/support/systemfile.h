@@ -22,8 +22,43 @@
 
 inline std::wstring NativeName(const QString &path) { return QDir::toNativeSeparators(path).toStdWString(); }
 #else
+#include <QDir>
+#include <QFileInfo>
+
 #include <cstdio>
 #include <sys/stat.h>
+#include <unistd.h>
+
+// Descriptor 0 free for a while, as in a program started with its standard
+// input closed: the next descriptor opened is 0, which is a descriptor like
+// any other.
+class TDescriptorZeroFree {
+public:
+    TDescriptorZeroFree() : saved_(::dup(0)) { ::close(0); }
+    ~TDescriptorZeroFree()
+    {
+        if (saved_ >= 0) {
+            ::dup2(saved_, 0);
+            ::close(saved_);
+        }
+    }
+    TDescriptorZeroFree(const TDescriptorZeroFree &) = delete;
+    TDescriptorZeroFree &operator=(const TDescriptorZeroFree &) = delete;
+
+private:
+    int saved_;
+};
+
+// The descriptor this process holds the file by, found the way the system
+// lists it; -1 for none.
+inline int DescriptorOf(const std::string &path)
+{
+    const QFileInfo wanted(QString::fromStdString(path));
+    for (const QFileInfo &entry : QDir("/proc/self/fd").entryInfoList(QDir::System | QDir::Files | QDir::NoDotAndDotDot))
+        if (QFileInfo(entry.symLinkTarget()) == wanted)
+            return entry.fileName().toInt();
+    return -1;
+}
 #endif
 
 // This system's first code of a kind (EIO, ENOSPC... on Linux; ERROR_CRC,
