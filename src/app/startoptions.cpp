@@ -5,10 +5,8 @@
 
 #include "format/codepage.h"
 #include "format/codepagerules.h"
+#include "system/showntext.h"
 
-#include <QString>
-
-#include <algorithm>
 #include <string>
 #include <string_view>
 
@@ -36,26 +34,8 @@ std::string Help()
            "\n\nThe name box's tool tip says which one, and why.\n";
 }
 
-// An argument as a usage error shows it: control characters escaped as in
-// JSON and anything past 40 characters cut off, as mm9party echoes its
-// words, so that an escape sequence or a stray megabyte never reaches the
-// terminal.
-std::string Excerpt(std::string_view argument)
-{
-    constexpr qsizetype MaxExcerpt = 40;
-    const QString text = QString::fromUtf8(argument.data(), qsizetype(argument.size()));
-    qsizetype length = std::min(text.size(), MaxExcerpt);
-    if (length < text.size() && text[length - 1].isHighSurrogate())
-        --length; // never half a character
-    QString kept;
-    for (const QChar c : text.left(length)) {
-        if (c.unicode() < 0x20 || (c.unicode() >= 0x7F && c.unicode() < 0xA0))
-            kept += QStringLiteral("\\u%1").arg(uint(c.unicode()), 4, 16, QLatin1Char('0'));
-        else
-            kept += c;
-    }
-    return (length < text.size() ? kept + QStringLiteral("...") : kept).toStdString();
-}
+// An argument as a usage error shows it, as mm9party echoes its words.
+std::string Excerpt(std::string_view argument) { return shown::Excerpt(argument); }
 
 TStartOptions UsageError(const std::string &what)
 {

@@ -2,6 +2,7 @@
 #include "starttext.h"
 
 #include "system/consoletext.h"
+#include "system/showntext.h"
 #include "system/widetext.h"
 
 #include <windows.h>
@@ -54,7 +55,10 @@ void ShowStartText(TStartTextStream stream, const std::string &text)
         target = ParentConsole();
     // Started from Explorer (files dropped on the program, a shortcut):
     // nobody would ever see a stream.
-    if (!target || WriteText(Number(target), text) != 0)
+    // What the user typed is escaped already; this keeps any control
+    // character from a console whatever the text holds.
+    const std::string shownText = target && IsConsole(Number(target)) ? shown::TerminalMessage(text) : text;
+    if (!target || WriteText(Number(target), shownText) != 0)
         ShowInMessageBox(stream, text);
 }
 

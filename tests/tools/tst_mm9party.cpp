@@ -3,6 +3,7 @@
 // directory, checked byte by byte against the core's sample builder.
 
 #include "format/characterfields.h"
+#include "format/codepage.h"
 #include "format/savegame.h"
 #include "otherprocess.h"
 #include "partyjson.h"
@@ -21,6 +22,7 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <filesystem>
 #include <functional>
 #include <memory>
 
@@ -220,7 +222,43 @@ TRawRun runRaw(const std::string &directory, const QByteArrayList &arguments, TO
     return {WEXITSTATUS(status), slurp(outFile), slurp(errFile)};
 }
 
+// Runs mm9party on a pseudo-terminal (tests/support/onterminal.cpp), its
+// output and error both there: every byte the terminal got.
+TRawRun runOnTerminal(const QByteArrayList &arguments, const std::string &captures)
+{
+    std::vector<std::string> words{ONTERMINAL_BINARY, MM9PARTY_BINARY};
+    for (const QByteArray &argument : arguments)
+        words.push_back(argument.toStdString());
+    std::vector<char *> argv;
+    for (std::string &word : words)
+        argv.push_back(word.data());
+    argv.push_back(nullptr);
+    const std::string outFile = captures + "/terminal";
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, outFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    pid_t child = -1;
+    const int spawned = posix_spawn(&child, argv[0], &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    int status = 0;
+    if (spawned != 0 || ::waitpid(child, &status, 0) != child || !WIFEXITED(status))
+        return {};
+    return {WEXITSTATUS(status), toQByteArray(readBytes(outFile)), {}};
+}
+
 #endif
+
+// What a terminal would take for a command: each control character but
+// newline (below U+0020, U+007F, U+0080 to U+009F), and one more for text
+// that is not UTF-8, whose stray bytes a terminal may read as C1 controls.
+int rawControls(const QByteArray &shown)
+{
+    int count = shown.isValidUtf8() ? 0 : 1;
+    for (const QChar c : QString::fromUtf8(shown))
+        if (c != QLatin1Char('\n') && (c.unicode() < 0x20 || (c.unicode() >= 0x7F && c.unicode() < 0xA0)))
+            ++count;
+    return count;
+}
 
 #ifdef _WIN32
 // The directory's names in UTF-8, dot files included.
@@ -414,6 +452,11 @@ private slots:
     void namesShowInTheCodePageTheirGameRanUnder_data();
     void namesShowInTheCodePageTheirGameRanUnder();
     void namesShowInTheSystemsAnsiCodePage();
+
+    void nothingRawReachesATerminal_data();
+    void nothingRawReachesATerminal();
+    void jsonHoldsEveryNameByteOfEveryCodePage_data();
+    void jsonHoldsEveryNameByteOfEveryCodePage();
 
 private:
     std::unique_ptr<QTemporaryDir> dir_;
@@ -1452,6 +1495,164 @@ void TestMm9Party::namesShowInTheSystemsAnsiCodePage()
     QCOMPARE(dump["characters"].toArray()[0].toObject()["Name"].toString(), name);
     QCOMPARE(dump["codePage"].toObject(), (QJsonObject{{"number", page.toInt()}, {"from", "system"}}));
 #endif
+}
+
+namespace {
+
+// What ls shows of the first characters of EveryControl(), pasted from a
+// terminal.
+const QByteArray EveryControlShown = "Saves'$'\\001\\002\\003\\004\\005\\006\\a\\b\\t\\n\\v\\f\\r\\016";
+
+#ifndef _WIN32
+// A folder name with every control character: C0 but zero, DEL, the C1
+// controls in UTF-8, and a lone 0x9b (CSI to a terminal reading bytes).
+QByteArray EveryControl()
+{
+    QByteArray name = "Saves";
+    for (char c = 1; c < 0x20; ++c)
+        name += c;
+    name += '\x7F';
+    for (char16_t c = 0x80; c < 0xA0; ++c)
+        name += QString(QChar(c)).toUtf8();
+    return name + "\x9B" + "end";
+}
+
+// Names with the bytes code page 1252 leaves undefined: U+0081, U+008D,
+// U+008F, U+0090 and U+009D, the last two DCS and OSC to a terminal.
+const std::array<QByteArray, CharacterCount> UndefinedIn1252 = {"A\x81\x8D", "B\x8F", "C\x90", "D\x9D"};
+
+Bytes toBytes(const QByteArray &bytes) { return Bytes(bytes.begin(), bytes.end()); }
+#endif
+
+} // namespace
+
+void TestMm9Party::nothingRawReachesATerminal_data()
+{
+    // @DIR@: a folder named EveryControl() holding a.hdr (the names above),
+    // b.hdr (the sample), edits.json, bad.json, an empty folder "none" and
+    // a file "plain".
+    QTest::addColumn<QByteArrayList>("arguments");
+    QTest::addColumn<int>("exitCode");
+    QTest::addColumn<QByteArrayList>("onTerminal"); // each in what the terminal got
+    QTest::addColumn<QByteArrayList>("onPipe");     // each in standard output or error
+    const QByteArray names = "A\\u0081\\u008d";
+    const QByteArrayList page{"--codepage", "1252"};
+    QTest::newRow("find") << QByteArrayList{"find", "@DIR@"} + page << 0
+                          << QByteArrayList{EveryControlShown, names} << QByteArrayList{"@DIR@/a.hdr\n", names};
+    QTest::newRow("find --newest") << QByteArrayList{"find", "--newest", "@DIR@"} << 0
+                                   << QByteArrayList{EveryControlShown} << QByteArrayList{"@DIR@/"};
+    QTest::newRow("find --json") << QByteArrayList{"find", "--json", "@DIR@"} + page << 0
+                                 << QByteArrayList{"\\u0081\\u008d", "\\u001b"}
+                                 << QByteArrayList{"\\u0081\\u008d", "\\u001b"};
+    QTest::newRow("find: nothing found") << QByteArrayList{"find", "@DIR@/none"} << 1
+                                         << QByteArrayList{"no savegame found in '/"} << QByteArrayList{"@DIR@/none"};
+    QTest::newRow("find: not a folder") << QByteArrayList{"find", "@DIR@/plain", "@DIR@"} << 0
+                                        << QByteArrayList{"cannot search '/", EveryControlShown}
+                                        << QByteArrayList{"cannot search @DIR@/plain"};
+    QTest::newRow("dump") << QByteArrayList{"dump", "--codepage", "1252", "@DIR@/a.hdr"} << 0
+                          << QByteArrayList{names} << QByteArrayList{names};
+    QTest::newRow("dump: no such file") << QByteArrayList{"dump", "@DIR@/x\x1B[2J.hdr"} << 1
+                                        << QByteArrayList{"Cannot open file '/", "'$'\\033''[2J.hdr'"}
+                                        << QByteArrayList{"Cannot open file @DIR@/x\x1B[2J.hdr"};
+    QTest::newRow("diff") << QByteArrayList{"diff", "--codepage", "1252", "@DIR@/a.hdr", "@DIR@/b.hdr"} << 1
+                          << QByteArrayList{"\"A\\u0081\\u008d\""} << QByteArrayList{"\"A\\u0081\\u008d\""};
+    QTest::newRow("apply") << QByteArrayList{"apply", "@DIR@/a.hdr", "@DIR@/edits.json"} << 0
+                           << QByteArrayList{"Saved '/", EveryControlShown} << QByteArrayList{"Saved @DIR@/a.hdr."};
+    QTest::newRow("apply: bad edits") << QByteArrayList{"apply", "@DIR@/a.hdr", "@DIR@/bad.json"} << 2
+                                      << QByteArrayList{EveryControlShown} << QByteArrayList{"@DIR@/bad.json: "};
+    QTest::newRow("sample over a savegame") << QByteArrayList{"sample", "@DIR@/b.hdr"} << 2
+                                            << QByteArrayList{EveryControlShown} << QByteArrayList{"@DIR@/b.hdr"};
+    QTest::newRow("an unknown option") << QByteArrayList{"dump", "--x\x1B]0;PWNED\a"} << 2
+                                       << QByteArrayList{"'--x\\u001b]0;PWNED\\u0007'"}
+                                       << QByteArrayList{"'--x\\u001b]0;PWNED\\u0007'"};
+}
+
+void TestMm9Party::nothingRawReachesATerminal()
+{
+#ifdef _WIN32
+    QSKIP("Windows has no pseudo-terminal to show, and no control character in a file name");
+#else
+    QFETCH(QByteArrayList, arguments);
+    QFETCH(int, exitCode);
+    QFETCH(QByteArrayList, onTerminal);
+    QFETCH(QByteArrayList, onPipe);
+    const QByteArray folder = QFile::encodeName(QDir(dir_->path()).canonicalPath()) + "/" + EveryControl();
+    const std::string base = folder.toStdString();
+    // QTemporaryDir cannot name a folder that is not UTF-8 to remove it.
+    const std::unique_ptr<const std::string, void (*)(const std::string *)> removed(
+        &base, [](const std::string *name) { std::filesystem::remove_all(*name); });
+    QVERIFY(::mkdir(base.c_str(), 0700) == 0 && ::mkdir((base + "/none").c_str(), 0700) == 0);
+    writeBytes(base + "/a.hdr", namedSave(1, UndefinedIn1252));
+    writeBytes(base + "/b.hdr", savegame::MakeSampleSave(DefaultSeed));
+    writeBytes(base + "/edits.json", toBytes(R"({"characters": [{"Level": 12}]})"));
+    writeBytes(base + "/bad.json", toBytes("{"));
+    writeBytes(base + "/plain", toBytes("x"));
+    for (QByteArrayList *texts : {&arguments, &onPipe})
+        for (QByteArray &text : *texts)
+            text.replace("@DIR@", folder);
+    // Each run on a savegame of its own: apply changes a.hdr.
+    const Bytes before = readBytes(base + "/a.hdr");
+
+    const TRawRun shown = runOnTerminal(arguments, dir_->path().toStdString());
+    QCOMPARE(shown.exitCode, exitCode);
+    QVERIFY2(rawControls(shown.out) == 0, shown.out.constData());
+    for (const QByteArray &text : onTerminal)
+        QVERIFY2(shown.out.contains(text), shown.out.constData());
+
+    writeBytes(base + "/a.hdr", before);
+    const TRawRun piped = runRaw(dir_->path().toStdString(), arguments, TOutputTo::Captured, NullInput.toStdString(),
+                                 dir_->path().toStdString());
+    QCOMPARE(piped.exitCode, exitCode);
+    for (const QByteArray &text : onPipe)
+        QVERIFY2(piped.out.contains(text) || piped.err.contains(text), (piped.out + piped.err).constData());
+    if (arguments.contains("--newest"))
+        QCOMPARE(piped.out, folder + "/a.hdr\n"); // the path itself, for mm9edit "$(mm9party find --newest)"
+#endif
+}
+
+void TestMm9Party::jsonHoldsEveryNameByteOfEveryCodePage_data()
+{
+    QTest::addColumn<QString>("verb");
+    QTest::addColumn<int>("page");
+    for (const int page : codepage::Pages) {
+        QTest::addRow("dump, code page %d", page) << "dump" << page;
+        QTest::addRow("find --json, code page %d", page) << "find" << page;
+    }
+}
+
+void TestMm9Party::jsonHoldsEveryNameByteOfEveryCodePage()
+{
+    QFETCH(QString, verb);
+    QFETCH(int, page);
+    // dump shows any name; find lists only names of bytes from 0x20 up but
+    // DEL. Each name holds up to 64 of the bytes, in order.
+    QByteArray bytes;
+    for (int byte = verb == "dump" ? 1 : 0x20; byte < 256; ++byte)
+        if (verb == "dump" || byte != 0x7F)
+            bytes += char(byte);
+    std::array<QByteArray, CharacterCount> names;
+    for (std::size_t k = 0; k < CharacterCount; ++k)
+        names[k] = bytes.mid(qsizetype(k) * 64, 64);
+    QVERIFY(QDir().mkpath(path("saves")));
+    writeBytes(QFile::encodeName(path("saves/a.hdr")).toStdString(), namedSave(1, names));
+
+    const QString pageText = QString::number(page);
+    const TRun run = verb == "dump" ? runTool({"dump", "--codepage", pageText, path("saves/a.hdr")})
+                                    : runTool({"find", "--json", "--codepage", pageText, path("saves")});
+    QCOMPARE(run.exitCode, 0);
+    QCOMPARE(rawControls(run.out), 0);
+    QJsonParseError error;
+    const QJsonObject document = QJsonDocument::fromJson(run.out, &error).object();
+    QCOMPARE(error.error, QJsonParseError::NoError);
+    const QJsonArray characters =
+        verb == "dump" ? document["characters"].toArray() : document["savegames"][0]["party"].toArray();
+    QCOMPARE(characters.size(), qsizetype(CharacterCount));
+    for (std::size_t k = 0; k < CharacterCount; ++k) {
+        const QByteArray &name = names[k];
+        const std::string expected = codepage::DecodeNameToUtf8(
+            page, {reinterpret_cast<const std::uint8_t *>(name.constData()), std::size_t(name.size())});
+        QCOMPARE(characters[qsizetype(k)]["Name"].toString(), QString::fromStdString(expected));
+    }
 }
 
 QTEST_GUILESS_MAIN(TestMm9Party)

@@ -3,21 +3,35 @@
 
 #include "partyjson.h"
 #include "system/programarguments.h"
+#include "system/showntext.h"
 #include "system/standardstreams.h"
 
 #include <cstdio>
 
 [[noreturn]] void UsageError(const std::string &message) { throw EUsageError(message); }
 
-std::string Excerpt(const std::string &text)
-{
-    return partyjson::Excerpt(QString::fromUtf8(text.data(), qsizetype(text.size()))).toStdString();
+std::string Excerpt(const std::string &text) { return shown::Excerpt(text); }
+
+namespace {
+std::vector<std::string> shownPaths;
 }
 
-void PrintError(const std::string &message)
+void SetShownPaths(const std::vector<std::string> &paths) { shownPaths = paths; }
+
+void PrintError(const std::string &message, const std::vector<std::string> &paths)
 {
-    const std::string line = "mm9party: " + message + "\n";
+    std::string line = "mm9party: " + message + "\n";
+    if (os::StandardErrorIsTerminal()) {
+        std::vector<std::string> known = shownPaths;
+        known.insert(known.end(), paths.begin(), paths.end());
+        line = shown::TerminalMessage(line, known);
+    }
     os::WriteStandardError(line);
+}
+
+std::string ShownPath(const std::string &path)
+{
+    return os::StandardOutputIsTerminal() ? shown::ShellQuoted(path) : path;
 }
 
 namespace {

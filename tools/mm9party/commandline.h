@@ -38,8 +38,19 @@ public:
 // Command-line text echoed in a message, cut to a readable length.
 std::string Excerpt(const std::string &text);
 
-// "mm9party: message" on standard error.
-void PrintError(const std::string &message);
+// "mm9party: message" on standard error. On a terminal, each of the
+// command's file and folder names (SetShownPaths) and of paths that the
+// message holds is shown quoted as ls quotes it, and any other control
+// character escaped; elsewhere the message goes out as it is.
+void PrintError(const std::string &message, const std::vector<std::string> &paths = {});
+
+// The file and folder names the command was given, which its messages may
+// hold.
+void SetShownPaths(const std::vector<std::string> &paths);
+
+// A path for standard output: quoted as ls quotes it when that is a
+// terminal, else its bytes as they are, for a script to use.
+std::string ShownPath(const std::string &path);
 
 // What a command line asked of a verb.
 struct TCommand {

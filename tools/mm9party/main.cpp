@@ -97,6 +97,7 @@ int Run(const std::vector<std::string> &words, TFailureContext &failure)
         standardoutput::Write(VerbHelp(verb));
         return ExitSuccess;
     }
+    SetShownPaths(command->arguments);
     return verb.run(*command);
 }
 

@@ -385,13 +385,6 @@ QStringList DescribeDifferences(const TShownParty &left, const TShownParty &righ
     return lines;
 }
 
-QString Excerpt(const QString &text)
-{
-    qsizetype length = std::min(text.size(), MaxExcerpt);
-    if (length < text.size() && text[length - 1].isHighSurrogate())
-        --length; // never half a character
-    const QString kept = EscapeControls(text.left(length));
-    return length < text.size() ? kept + QStringLiteral("...") : kept;
-}
+QString Excerpt(const QString &text) { return QString::fromStdString(shown::Excerpt(text.toStdString())); }
 
 } // namespace partyjson

@@ -11,6 +11,7 @@
 
 #include "format/codepage.h"
 #include "format/party.h"
+#include "system/showntext.h"
 
 #include <QByteArray>
 #include <QJsonDocument>
@@ -95,7 +96,7 @@ QStringList DescribeDifferences(const TShownParty &left, const TShownParty &righ
 // Text from the user's input as a message may show it: control characters
 // escaped as in JSON and anything past MaxExcerpt characters cut off, so a
 // stray megabyte key cannot flood the terminal.
-constexpr qsizetype MaxExcerpt = 40;
+constexpr qsizetype MaxExcerpt = qsizetype(shown::MaxExcerpt);
 QString Excerpt(const QString &text);
 
 } // namespace partyjson

@@ -5,6 +5,7 @@
 #include "samplefile.h"
 #include "standardoutput.h"
 #include "system/plainfiles.h"
+#include "system/showntext.h"
 
 #include "format/characterfields.h"
 #include "format/codepage.h"
@@ -319,12 +320,12 @@ std::string FoundText(const std::vector<const savegamesearch::TSavegame *> &save
 {
     std::string text;
     for (const savegamesearch::TSavegame *savegame : savegames) {
-        text += savegame->path + "\n  written " + os::LocalTimeText(savegame->written) + ": " +
+        text += ShownPath(savegame->path) + "\n  written " + os::LocalTimeText(savegame->written) + ": " +
                 PartyLine(*savegame) + "\n";
         if (!savegame->shadowedBy.empty())
-            text += "  shadowed: the game loads " + savegame->shadowedBy + " instead\n";
+            text += "  shadowed: the game loads " + ShownPath(savegame->shadowedBy) + " instead\n";
         if (!savegame->shadows.empty())
-            text += "  the copy the game loads, in place of " + savegame->shadows + "\n";
+            text += "  the copy the game loads, in place of " + ShownPath(savegame->shadows) + "\n";
     }
     return text;
 }
@@ -357,7 +358,8 @@ std::string FoundJson(const std::vector<const savegamesearch::TSavegame *> &save
     QJsonArray places;
     for (const std::string &place : searched)
         places.append(Text(place));
-    return QJsonDocument(QJsonObject{{"savegames", list}, {"searched", places}}).toJson().toStdString();
+    return shown::JsonWithEscapedControls(
+        QJsonDocument(QJsonObject{{"savegames", list}, {"searched", places}}).toJson().toStdString());
 }
 
 // Nothing found: where we looked, on one line.
@@ -434,7 +436,8 @@ int RunDump(const TCommand &command)
     const std::string &path = command.arguments[0];
     const auto keys = command.IsSet("editable") ? partyjson::TDumpKeys::EditableOnly : partyjson::TDumpKeys::All;
     const TCharacterTable party = ReadParty(path);
-    standardoutput::Write(partyjson::PartyToJson(party, keys, codepage::ChoiceFor(path)).toJson().toStdString());
+    standardoutput::Write(shown::JsonWithEscapedControls(
+        partyjson::PartyToJson(party, keys, codepage::ChoiceFor(path)).toJson().toStdString()));
     return ExitSuccess;
 }
 
@@ -477,8 +480,8 @@ int RunApply(const TCommand &command)
 
     const QStringList changes = partyjson::DescribeChanges(before, table);
     const std::string report = changes.isEmpty()
-                                   ? "No value changed; " + savePath + " saved.\n"
-                                   : changes.join(QLatin1Char('\n')).toStdString() + "\nSaved " + savePath + ".\n";
+                                   ? "No value changed; " + ShownPath(savePath) + " saved.\n"
+                                   : changes.join(QLatin1Char('\n')).toStdString() + "\nSaved " + ShownPath(savePath) + ".\n";
     // The save is done and stays done; a reader that went away (say,
     // 'mm9party apply ... | head -0') is no reason to report a failure.
     try {
@@ -512,7 +515,7 @@ int RunFind(const TCommand &command)
     const savegamesearch::TSearchResult result =
         savegamesearch::Search(given ? savegamesearch::GivenPlaces(command.arguments) : savegamesearch::UsualPlaces());
     for (const std::string &folder : result.missing)
-        PrintError("cannot search " + folder + ": not a folder that can be read");
+        PrintError("cannot search " + folder + ": not a folder that can be read", {folder});
 
     std::vector<const savegamesearch::TSavegame *> shown;
     if (command.IsSet("newest")) {
@@ -523,13 +526,13 @@ int RunFind(const TCommand &command)
             shown.push_back(&savegame);
     }
     if (shown.empty()) {
-        PrintError(NothingFound(result, given));
+        PrintError(NothingFound(result, given), result.searched);
         return ExitFailure;
     }
     if (command.IsSet("json"))
         standardoutput::Write(FoundJson(shown, result.searched));
     else if (command.IsSet("newest"))
-        standardoutput::Write(shown.front()->path + "\n");
+        standardoutput::Write(ShownPath(shown.front()->path) + "\n");
     else
         standardoutput::Write(FoundText(shown));
     return ExitSuccess;

@@ -24,6 +24,12 @@ int WriteStandardOutput(std::string_view text);
 // has nowhere left to be told.
 void WriteStandardError(std::string_view text);
 
+// Whether standard output, or standard error, is a terminal (on Windows a
+// console) rather than a file or a pipe: a person reads it, and a name's
+// control characters must be shown escaped, not sent.
+bool StandardOutputIsTerminal();
+bool StandardErrorIsTerminal();
+
 // Closes standard output, so that a failure the last flush could not see
 // still shows; the error code, or 0.
 int CloseStandardOutput();

@@ -46,6 +46,10 @@ int WriteStandardOutput(std::string_view text)
 
 void WriteStandardError(std::string_view text) { std::fwrite(text.data(), 1, text.size(), stderr); }
 
+bool StandardOutputIsTerminal() { return ::isatty(STDOUT_FILENO) == 1; }
+
+bool StandardErrorIsTerminal() { return ::isatty(STDERR_FILENO) == 1; }
+
 int CloseStandardOutput()
 {
     errno = 0;

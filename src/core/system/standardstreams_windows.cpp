@@ -41,6 +41,10 @@ int WriteStandardOutput(std::string_view text)
 
 void WriteStandardError(std::string_view text) { WriteText(Number(GetStdHandle(STD_ERROR_HANDLE)), text); }
 
+bool StandardOutputIsTerminal() { return IsConsole(Number(standardOutput)); }
+
+bool StandardErrorIsTerminal() { return IsConsole(Number(GetStdHandle(STD_ERROR_HANDLE))); }
+
 // WriteFile has confirmed every byte by the time it returns, whether to a
 // file, a pipe or a console; a close has nothing more to say, and the C
 // library closes the handle at exit.
