@@ -231,7 +231,7 @@ std::string FoundText(const std::vector<const savegamesearch::TSavegame *> &save
     std::string text;
     for (const savegamesearch::TSavegame *savegame : savegames) {
         text += savegame->path + "\n  written " + os::LocalTimeText(savegame->written) + ": " +
-                PartyLine(*savegame) + "\n";
+                (savegame->note.empty() ? PartyLine(*savegame) : savegame->note) + "\n";
         if (!savegame->shadowedBy.empty())
             text += "  shadowed: the game loads " + savegame->shadowedBy + " instead\n";
         if (!savegame->shadows.empty())
@@ -263,6 +263,8 @@ std::string FoundJson(const std::vector<const savegamesearch::TSavegame *> &save
             entry.insert("shadowedBy", Text(savegame->shadowedBy));
         if (!savegame->shadows.empty())
             entry.insert("shadows", Text(savegame->shadows));
+        if (!savegame->note.empty())
+            entry.insert("note", Text(savegame->note));
         list.append(entry);
     }
     QJsonArray places;
@@ -322,8 +324,8 @@ std::uint32_t ParseSeed(const std::string &text)
 TCharacterTable ReadParty(const std::string &path)
 {
     TCharacterTable table;
-    TFileStream stream(path, TFileMode::OpenRead);
-    savegame::ReadParty(stream, table);
+    TFileStream stream(path, TFileMode::SharedRead);
+    savegame::ReadPartySteadily(stream, table);
     return table;
 }
 
