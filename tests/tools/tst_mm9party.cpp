@@ -454,6 +454,9 @@ private slots:
     void readersGoBesideOtherPrograms();
 #ifndef _WIN32
     void sampleKilledLeavesNothingBehind();
+#else
+    void sampleRemovesWhatAKilledSampleLeft_data();
+    void sampleRemovesWhatAKilledSampleLeft();
 #endif
 
 private:
@@ -1532,6 +1535,40 @@ void TestMm9Party::sampleKilledLeavesNothingBehind()
     }
     // The two calls are a few microseconds of a run of milliseconds.
     QVERIFY2(leftBehind <= Kills / 20, qPrintable(QString("%1 of %2 kills left a file behind").arg(leftBehind).arg(Kills)));
+}
+#else
+void TestMm9Party::sampleRemovesWhatAKilledSampleLeft_data()
+{
+    QTest::addColumn<QString>("name"); // beside a.hdr before sample --force
+    QTest::addColumn<int>("minutesOld");
+    QTest::addColumn<bool>("removed");
+
+    QTest::newRow("a killed sample's temporary") << ".mm9party-1a2b-0" << 2 << true;
+    QTest::newRow("one that may still be written") << ".mm9party-1a2b-0" << 0 << false;
+    QTest::newRow("a name of the same start, not sample's") << ".mm9party-notes.txt" << 2 << false;
+    QTest::newRow("no count after the process") << ".mm9party-1a2b-" << 2 << false;
+}
+
+// Windows has no unnamed files: a sample killed while it writes leaves its
+// temporary, and the next one into the folder clears it away.
+void TestMm9Party::sampleRemovesWhatAKilledSampleLeft()
+{
+    QFETCH(QString, name);
+    QFETCH(int, minutesOld);
+    QFETCH(bool, removed);
+    const QString file = path("a.hdr");
+    QVERIFY(writeFile(file, toQByteArray(savegame::MakeSampleSave(1))));
+    const QString left = path(name);
+    QVERIFY(writeFile(left, "part of a save"));
+    {
+        QFile written(left);
+        QVERIFY(written.open(QIODevice::ReadWrite));
+        QVERIFY(written.setFileTime(QDateTime::currentDateTimeUtc().addSecs(-60 * minutesOld),
+                                    QFileDevice::FileModificationTime));
+    }
+    QCOMPARE(runTool({"sample", "--force", file}).exitCode, 0);
+    QCOMPARE(QFile::exists(left), !removed);
+    QCOMPARE(QDir(dir_->path()).entryList(QDir::Files | QDir::Hidden).size(), removed ? 1 : 2);
 }
 #endif
 
