@@ -12,7 +12,11 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <QElapsedTimer>
+
+#include <atomic>
 #include <memory>
+#include <thread>
 
 #ifndef Q_OS_WIN
 #include "system/filelock.h"
@@ -53,6 +57,9 @@ private slots:
     void fileHeldElsewhereIsRefused_data();
     void fileHeldElsewhereIsRefused();
     void secondStreamIsRefusedWhileOneIsOpen();
+    void sharedReadGoesBesideOtherReaders_data();
+    void sharedReadGoesBesideOtherReaders();
+    void sharedReadWaitsForASaverAndLeavesItsHold();
     void nonRegularFilesAreRefused();
     void failuresNameTheirCause_data();
     void failuresNameTheirCause();
@@ -181,6 +188,79 @@ void TestFileStream::fileHeldElsewhereIsRefused()
     TFileStream stream(path(), TFileMode::OpenReadWrite); // free again
     if (!leaseHere)
         QSKIP("no lease on this file system: only the lock keeps others out");
+}
+
+void TestFileStream::sharedReadGoesBesideOtherReaders_data()
+{
+    QTest::addColumn<bool>("byLock"); // another editor's lock beside the open
+    QTest::addColumn<bool>("opens");
+#ifndef Q_OS_WIN
+    // A lock is held for as long as an editor has the file open: the reader
+    // gives up rather than open it and break the editor's lease.
+    QTest::newRow("another editor holds the lock") << true << false;
+    QTest::newRow("another program reads it") << false << true;
+#endif
+}
+
+void TestFileStream::sharedReadGoesBesideOtherReaders()
+{
+#ifdef Q_OS_WIN
+    QSKIP("the other program here holds the file with share mode 0");
+#endif
+    QFETCH(bool, byLock);
+    QFETCH(bool, opens);
+    TOtherProcess other(QString::fromStdString(path()), byLock ? TOtherProcess::OpenAndLocked : TOtherProcess::OpenOnly);
+    QCOMPARE(other.Answer(), QStringLiteral("held"));
+    if (!opens) {
+        QElapsedTimer waited;
+        waited.start();
+        try {
+            TFileStream stream(path(), TFileMode::SharedRead);
+            QFAIL("opened a file another editor holds");
+        } catch (const EFOpenError &e) {
+            QCOMPARE(e.Kind(), TFailureKind::HeldElsewhere);
+        }
+        QVERIFY(waited.elapsed() >= SharedReadWaitMilliseconds);
+        return;
+    }
+    TFileStream stream(path(), TFileMode::SharedRead);
+    std::uint8_t bytes[8] = {};
+    QCOMPARE(stream.Read(bytes, 8), 8);
+    QCOMPARE(bytes[7], std::uint8_t(8));
+}
+
+// A saver holds the file for a moment; a reader that comes meanwhile waits
+// for it without breaking its hold (on Linux the open would start the
+// break of the saver's lease), then reads.
+void TestFileStream::sharedReadWaitsForASaverAndLeavesItsHold()
+{
+    auto saver = std::make_unique<TFileStream>(path(), TFileMode::OpenReadWrite);
+    if (!saver->KeepsOthersOut())
+        QSKIP("no lease on this file system: nothing keeps a reader out");
+    std::atomic<bool> released{false};
+    std::atomic<bool> openedAfterRelease{false};
+    std::atomic<bool> read{false};
+    std::thread reader([&] {
+        try {
+            TFileStream stream(path(), TFileMode::SharedRead);
+            openedAfterRelease = released.load();
+            std::uint8_t bytes[8] = {};
+            read = stream.Read(bytes, 8) == 8;
+        } catch (const EFailure &) {
+        }
+    });
+    // The saver's moment: well within what the reader waits for.
+    QElapsedTimer holding;
+    holding.start();
+    bool heldThroughout = true;
+    while (holding.elapsed() < SharedReadWaitMilliseconds / 4)
+        heldThroughout = heldThroughout && saver->HoldNow().hold == THold::Held;
+    released = true;
+    saver.reset();
+    reader.join();
+    QVERIFY(heldThroughout);
+    QVERIFY(openedAfterRelease);
+    QVERIFY(read);
 }
 
 void TestFileStream::secondStreamIsRefusedWhileOneIsOpen()

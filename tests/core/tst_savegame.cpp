@@ -36,6 +36,51 @@ constexpr std::array<std::uint32_t, MarkerCount> NoMarkers{};
 
 std::string incompleteText() { return "is not a complete savegame"; }
 
+// A save that another program writes while it is read: before the chosen
+// requests (length requests, which start each read of the party, and
+// single reads, counted from 1 across the whole run) one byte of a party
+// field changes, or the file grows while the party stays.
+class TWrittenMeanwhile : public ForwardingStream {
+public:
+    TWrittenMeanwhile(TMemoryStream &file, std::int64_t fieldOffset, QList<int> beforeLengths, QList<int> beforeReads,
+                      bool grows)
+        : ForwardingStream(file), file_(file), fieldOffset_(fieldOffset), beforeLengths_(std::move(beforeLengths)),
+          beforeReads_(std::move(beforeReads)), grows_(grows)
+    {
+    }
+    std::int64_t SizeNow() override
+    {
+        if (beforeLengths_.contains(++lengths_))
+            Write();
+        return ForwardingStream::SizeNow();
+    }
+    std::int64_t ReadAt(void *buffer, std::int64_t count, std::int64_t offset) override
+    {
+        if (beforeReads_.contains(++reads_))
+            Write();
+        return ForwardingStream::ReadAt(buffer, count, offset);
+    }
+
+private:
+    void Write()
+    {
+        std::vector<std::uint8_t> &bytes = file_.Bytes();
+        if (grows_)
+            bytes.push_back(0);
+        else
+            bytes[std::size_t(fieldOffset_ - file_.Base())] ^= std::uint8_t(++writes_);
+    }
+
+    TMemoryStream &file_;
+    std::int64_t fieldOffset_;
+    QList<int> beforeLengths_;
+    QList<int> beforeReads_;
+    bool grows_;
+    int lengths_ = 0;
+    int reads_ = 0;
+    int writes_ = 0;
+};
+
 QString Device() { return SystemText(TSystemErrorKind::DeviceFault); }
 
 } // namespace
@@ -104,6 +149,9 @@ private slots:
     void otherOpenersWaitForTheSave();
 #endif
     void failedCloseAfterAVerifiedSaveIsANote();
+
+    void steadyReadNeverMixesTwoStates_data();
+    void steadyReadNeverMixesTwoStates();
 
 private:
     static void addLayoutCountRows();
@@ -1202,6 +1250,57 @@ void TestSaveGame::failedCloseAfterAVerifiedSaveIsANote()
         QCOMPARE(note.SystemError(), SystemError(TSystemErrorKind::DeviceFault));
     }
     QCOMPARE(readFrom(memory.Bytes()), edited);
+}
+
+void TestSaveGame::steadyReadNeverMixesTwoStates_data()
+{
+    QTest::addColumn<QList<int>>("beforeLengths"); // which reads of the party start after a write
+    QTest::addColumn<QList<int>>("beforeReads");   // which single reads come after a write
+    QTest::addColumn<bool>("grows");               // the write lengthens the file, the party stays
+    QTest::addColumn<bool>("settles");             // the read ends with the file's last state
+
+    QTest::newRow("nobody writes") << QList<int>{} << QList<int>{} << false << true;
+    QTest::newRow("written once, between two reads") << QList<int>{2} << QList<int>{} << false << true;
+    QTest::newRow("written inside the first read") << QList<int>{} << QList<int>{40} << false << true;
+    QTest::newRow("written twice, then left alone") << QList<int>{2, 3} << QList<int>{} << false << true;
+    QTest::newRow("written between every two reads") << QList<int>{2, 3, 4} << QList<int>{} << false << false;
+    QTest::newRow("lengthened between every two reads, the party the same")
+        << QList<int>{2, 3, 4} << QList<int>{} << true << false;
+}
+
+// A read beside a writer gives one state of the file, whole, or says that
+// it could not have one.
+void TestSaveGame::steadyReadNeverMixesTwoStates()
+{
+    QFETCH(QList<int>, beforeLengths);
+    QFETCH(QList<int>, beforeReads);
+    QFETCH(bool, grows);
+    QFETCH(bool, settles);
+    TMemoryStream file(savegame::BuildSaveImage(savegame::MakeSampleParty(7), 7));
+    TCharacterTable plain;
+    // A field late in the party, so that a write inside the first read
+    // lands behind where that read has got to.
+    const savegame::TPartyBytes before = savegame::ReadParty(file, plain);
+    const std::int64_t late = before[before.size() * 3 / 4].offset;
+    TWrittenMeanwhile stream(file, late, beforeLengths, beforeReads, grows);
+
+    TCharacterTable table;
+    if (!settles) {
+        std::string message;
+        try {
+            savegame::ReadPartySteadily(stream, table);
+        } catch (const savegame::EChangedWhileRead &failure) {
+            message = failure.what();
+        }
+        QCOMPARE(message, std::string("memory.hdr changed while it was read: another program is writing it. Run "
+                                      "the command again when it has finished."));
+        QVERIFY(table == TCharacterTable{});
+        return;
+    }
+    const savegame::TPartyBytes read = savegame::ReadPartySteadily(stream, table);
+    TCharacterTable last;
+    QVERIFY(read == savegame::ReadParty(file, last));
+    QVERIFY(table == last);
 }
 
 QTEST_GUILESS_MAIN(TestSaveGame)

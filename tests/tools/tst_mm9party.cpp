@@ -22,9 +22,14 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <QElapsedTimer>
+
+#include <chrono>
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <random>
+#include <thread>
 
 #ifdef _WIN32
 #include <windows.h>
@@ -403,6 +408,40 @@ public:
 #endif
 std::unique_ptr<THeldFile> heldFile;
 
+// Who else has the newest save while mm9party reads.
+enum class TOtherHolder {
+    Reader, // another program reads it, sharing it as readers do
+    Editor, // an editor has it open, and keeps it to itself
+};
+
+// A reader that shares the file: on Windows with share modes read and
+// write, held by this test, which is another program to mm9party; on Linux
+// by a shell.
+#ifdef _WIN32
+class TSharingReader {
+public:
+    explicit TSharingReader(const std::string &path)
+        : handle_(CreateFileW(QString::fromStdString(path).toStdWString().c_str(), GENERIC_READ,
+                              FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL,
+                              nullptr))
+    {
+    }
+    ~TSharingReader() { CloseHandle(handle_); }
+    TSharingReader(const TSharingReader &) = delete;
+    TSharingReader &operator=(const TSharingReader &) = delete;
+    bool Held() { return handle_ != INVALID_HANDLE_VALUE; }
+
+private:
+    HANDLE handle_;
+};
+#else
+class TSharingReader : public TOtherProcess {
+public:
+    explicit TSharingReader(const std::string &path) : TOtherProcess(QString::fromStdString(path), OpenOnly) {}
+    bool Held() { return Answer() == QStringLiteral("held"); }
+};
+#endif
+
 void holdFile(const std::string &path)
 {
     heldFile = std::make_unique<THeldFile>(path);
@@ -415,6 +454,7 @@ Q_DECLARE_METATYPE(TAnchor)
 Q_DECLARE_METATYPE(TOutputTo)
 Q_DECLARE_METATYPE(TPrepare)
 Q_DECLARE_METATYPE(TCheck)
+Q_DECLARE_METATYPE(TOtherHolder)
 
 class TestMm9Party : public QObject {
     Q_OBJECT
@@ -452,6 +492,14 @@ private slots:
     void namesShowInTheCodePageTheirGameRanUnder_data();
     void namesShowInTheCodePageTheirGameRanUnder();
     void namesShowInTheSystemsAnsiCodePage();
+    void readersGoBesideOtherPrograms_data();
+    void readersGoBesideOtherPrograms();
+#ifndef _WIN32
+    void sampleKilledLeavesNothingBehind();
+#else
+    void sampleRemovesWhatAKilledSampleLeft_data();
+    void sampleRemovesWhatAKilledSampleLeft();
+#endif
 
     void nothingRawReachesATerminal_data();
     void nothingRawReachesATerminal();
@@ -1654,6 +1702,150 @@ void TestMm9Party::jsonHoldsEveryNameByteOfEveryCodePage()
         QCOMPARE(characters[qsizetype(k)]["Name"].toString(), QString::fromStdString(expected));
     }
 }
+
+void TestMm9Party::readersGoBesideOtherPrograms_data()
+{
+    QTest::addColumn<TOtherHolder>("holder");   // of new.hdr, the newest of old.hdr and new.hdr
+    QTest::addColumn<QStringList>("arguments"); // @DIR@ is the folder
+    QTest::addColumn<QString>("output");        // a pattern; @DIR@ is the folder, with the system's separators
+
+    const QString party = R"(\n  written \d{4}-\d\d-\d\d \d\d:\d\d: [^\n]+ \(\w+, level \d+\), [^\n]+\n)";
+    QTest::newRow("dump of a save another program reads")
+        << TOtherHolder::Reader << QStringList{"dump", "@DIR@/new.hdr"} << R"(^\{\s*"characters": \[)";
+    QTest::newRow("diff of a save another program reads")
+        << TOtherHolder::Reader << QStringList{"diff", "@DIR@/new.hdr", "@DIR@/new.hdr"} << "^$";
+    QTest::newRow("find lists a save another program reads")
+        << TOtherHolder::Reader << QStringList{"find", "@DIR@"}
+        << "^@DIR@.new.hdr" + party + "@DIR@.old.hdr" + party + "$";
+    QTest::newRow("find --newest picks a save another program reads")
+        << TOtherHolder::Reader << QStringList{"find", "--newest", "@DIR@"} << "^@DIR@.new.hdr\n$";
+    // The newest is the one the player played last: the window's Open then
+    // says who holds it, rather than an older save being opened.
+    QTest::newRow("find lists a save an editor holds, with a note")
+        << TOtherHolder::Editor << QStringList{"find", "@DIR@"}
+        << "^@DIR@.new.hdr\n  written [^\n]+: another program has the file open\n@DIR@.old.hdr" + party + "$";
+    QTest::newRow("find --newest picks a save an editor holds")
+        << TOtherHolder::Editor << QStringList{"find", "--newest", "@DIR@"} << "^@DIR@.new.hdr\n$";
+}
+
+void TestMm9Party::readersGoBesideOtherPrograms()
+{
+    QFETCH(TOtherHolder, holder);
+    QFETCH(QStringList, arguments);
+    QFETCH(QString, output);
+    const QString dir = QDir::toNativeSeparators(QDir(dir_->path()).canonicalPath());
+    for (const auto &[name, age] : {std::pair{"old.hdr", 20}, std::pair{"new.hdr", 10}}) {
+        const QString file = path(name);
+        QVERIFY(writeFile(file, toQByteArray(savegame::MakeSampleSave(std::uint32_t(age)))));
+        QFile written(file);
+        QVERIFY(written.open(QIODevice::ReadWrite));
+        QVERIFY(written.setFileTime(QDateTime::currentDateTimeUtc().addSecs(-60 * age), QFileDevice::FileModificationTime));
+    }
+    const std::string newest = path("new.hdr").toStdString();
+    std::unique_ptr<TSharingReader> reader;
+    std::unique_ptr<TFileStream> editor;
+    if (holder == TOtherHolder::Reader) {
+        reader = std::make_unique<TSharingReader>(newest);
+        QVERIFY(reader->Held());
+    } else {
+        editor = std::make_unique<TFileStream>(newest, TFileMode::OpenReadWrite);
+    }
+    arguments.replaceInStrings("@DIR@", dir);
+    const TRun run = runTool(arguments);
+    // The editor's hold stays whole: nothing started to take it away.
+    if (editor)
+        QVERIFY(editor->StillHeld());
+    QCOMPARE(run.exitCode, 0);
+    const QRegularExpression pattern(output.replace("@DIR@", QRegularExpression::escape(dir)));
+    QVERIFY2(pattern.match(QString::fromUtf8(run.out)).hasMatch(), run.out.constData());
+    QVERIFY2(run.err.isEmpty(), qPrintable(run.err));
+}
+
+#ifndef _WIN32
+// sample --force killed at any moment of its write: the old file or the new
+// one stands at the name, whole. The file is written unnamed and is named
+// only once complete, for the two calls that put it in place: a kill that
+// lands between those leaves a whole save under the temporary name, and no
+// kill leaves part of one. A named temporary written in place, killed
+// while it writes, leaves part of a save in about every fifth kill.
+void TestMm9Party::sampleKilledLeavesNothingBehind()
+{
+    const QString file = path("a.hdr");
+    const QByteArray seeds[] = {toQByteArray(savegame::MakeSampleSave(1)), toQByteArray(savegame::MakeSampleSave(2))};
+    QVERIFY(writeFile(file, seeds[0]));
+    // How long a whole run takes here, so that the kills spread over it.
+    QElapsedTimer timer;
+    timer.start();
+    QCOMPARE(runTool({"sample", "--force", "--seed", "2", file}).exitCode, 0);
+    const qint64 runNanoseconds = std::max<qint64>(timer.nsecsElapsed(), 1'000'000);
+    std::minstd_rand random{std::random_device{}()};
+    std::uniform_int_distribution<qint64> delay(0, runNanoseconds);
+    constexpr int Kills = 40;
+    int leftBehind = 0;
+    for (int kill = 0; kill < Kills; ++kill) {
+        QProcess process;
+        process.setStandardOutputFile(QProcess::nullDevice());
+        process.setStandardErrorFile(QProcess::nullDevice());
+        process.start(QStringLiteral(MM9PARTY_BINARY), {"sample", "--force", "--seed", QString::number(1 + kill % 2), file});
+        QVERIFY(process.waitForStarted());
+        // The moment of the kill is what is under test.
+        std::this_thread::sleep_for(std::chrono::nanoseconds(delay(random)));
+        process.kill();
+        QVERIFY(process.waitForFinished(60000));
+        const QByteArray now = readFile(file);
+        QVERIFY2(now == seeds[0] || now == seeds[1], qPrintable(QString("kill %1: a.hdr is neither save").arg(kill)));
+        for (const QString &name :
+             QDir(dir_->path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot)) {
+            if (name == "a.hdr")
+                continue;
+            QVERIFY2(name.startsWith(".mm9party-"), qPrintable(name));
+            const QByteArray left = readFile(path(name));
+            QVERIFY2(left == seeds[0] || left == seeds[1], qPrintable("kill " + QString::number(kill) + " left part of a save in " + name));
+            ++leftBehind;
+            QVERIFY(QFile::remove(path(name)));
+        }
+    }
+    // The two calls are a few microseconds of a run of milliseconds: a
+    // whole save left under the temporary name is rare (2 in 480 kills
+    // here), and the bound leaves room for a busy machine, where a kill
+    // may land there more often; what no kill may leave is part of a save.
+    QVERIFY2(leftBehind <= Kills / 4, qPrintable(QString("%1 of %2 kills left a file behind").arg(leftBehind).arg(Kills)));
+}
+#else
+void TestMm9Party::sampleRemovesWhatAKilledSampleLeft_data()
+{
+    QTest::addColumn<QString>("name"); // beside a.hdr before sample --force
+    QTest::addColumn<int>("minutesOld");
+    QTest::addColumn<bool>("removed");
+
+    QTest::newRow("a killed sample's temporary") << ".mm9party-1a2b-0" << 2 << true;
+    QTest::newRow("one that may still be written") << ".mm9party-1a2b-0" << 0 << false;
+    QTest::newRow("a name of the same start, not sample's") << ".mm9party-notes.txt" << 2 << false;
+    QTest::newRow("no count after the process") << ".mm9party-1a2b-" << 2 << false;
+}
+
+// Windows has no unnamed files: a sample killed while it writes leaves its
+// temporary, and the next one into the folder clears it away.
+void TestMm9Party::sampleRemovesWhatAKilledSampleLeft()
+{
+    QFETCH(QString, name);
+    QFETCH(int, minutesOld);
+    QFETCH(bool, removed);
+    const QString file = path("a.hdr");
+    QVERIFY(writeFile(file, toQByteArray(savegame::MakeSampleSave(1))));
+    const QString left = path(name);
+    QVERIFY(writeFile(left, "part of a save"));
+    {
+        QFile written(left);
+        QVERIFY(written.open(QIODevice::ReadWrite));
+        QVERIFY(written.setFileTime(QDateTime::currentDateTimeUtc().addSecs(-60 * minutesOld),
+                                    QFileDevice::FileModificationTime));
+    }
+    QCOMPARE(runTool({"sample", "--force", file}).exitCode, 0);
+    QCOMPARE(QFile::exists(left), !removed);
+    QCOMPARE(QDir(dir_->path()).entryList(QDir::Files | QDir::Hidden).size(), removed ? 1 : 2);
+}
+#endif
 
 QTEST_GUILESS_MAIN(TestMm9Party)
 #include "tst_mm9party.moc"

@@ -34,6 +34,11 @@ std::string ShownPath(const std::string &path)
     return os::StandardOutputIsTerminal() ? shown::ShellQuoted(path) : path;
 }
 
+std::string ShownMessage(const std::string &message, const std::vector<std::string> &paths)
+{
+    return os::StandardOutputIsTerminal() ? shown::TerminalMessage(message, paths) : message;
+}
+
 namespace {
 
 const TOption &FindOption(const TVerb &verb, std::string_view name, const std::string &given)

@@ -52,6 +52,11 @@ void SetShownPaths(const std::vector<std::string> &paths);
 // terminal, else its bytes as they are, for a script to use.
 std::string ShownPath(const std::string &path);
 
+// A message of ours for standard output (a note on a savegame found, say):
+// on a terminal, the paths it holds quoted as ShownPath quotes them and any
+// other control character escaped; elsewhere as it is.
+std::string ShownMessage(const std::string &message, const std::vector<std::string> &paths);
+
 // What a command line asked of a verb.
 struct TCommand {
     std::vector<std::string> arguments;                       // positional, in order

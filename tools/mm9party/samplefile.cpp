@@ -13,10 +13,12 @@ namespace {
 // Removes the named file when the scope ends, unless told to keep it.
 class TRemoveUnlessKept {
 public:
-    explicit TRemoveUnlessKept(std::string path) : path_(std::move(path)) {}
+    // The name is looked at when the scope ends: a temporary may get it
+    // only once it is complete.
+    explicit TRemoveUnlessKept(const std::string &path) : path_(path) {}
     ~TRemoveUnlessKept()
     {
-        if (!kept_)
+        if (!kept_ && !path_.empty())
             os::RemoveFile(path_);
     }
     TRemoveUnlessKept(const TRemoveUnlessKept &) = delete;
@@ -24,7 +26,7 @@ public:
     void Keep() { kept_ = true; }
 
 private:
-    std::string path_;
+    const std::string &path_;
     bool kept_ = false;
 };
 
@@ -77,6 +79,8 @@ void Replace(const std::string &path, const std::vector<std::uint8_t> &bytes)
     int error = file.WriteAll(bytes);
     if (error == 0)
         error = file.FlushToDevice();
+    if (error == 0)
+        error = file.NameTemporaryBeside(path, temporary);
     const int closeError = file.Close();
     if (error == 0)
         error = closeError;

@@ -280,6 +280,11 @@ const char *const FindHelp =
     "under Program Files with such a copy is marked \"shadowed\", and its copy\n"
     "as the one the game loads. --newest never picks a shadowed file.\n"
     "\n"
+    "A savegame is read beside any program that reads it too. One that another\n"
+    "program keeps writing, or holds for longer than a second (another editor\n"
+    "has it open), is listed with that reason in place of its party (\"note\"\n"
+    "in the JSON); --newest still picks it when it is the newest.\n"
+    "\n"
     "With --newest only the path of the newest savegame is printed, so that\n"
     "  mm9edit \"$(mm9party find --newest)\"\n"
     "opens it. --json prints the list as JSON (times in UTC), with the places\n"
@@ -321,7 +326,7 @@ std::string FoundText(const std::vector<const savegamesearch::TSavegame *> &save
     std::string text;
     for (const savegamesearch::TSavegame *savegame : savegames) {
         text += ShownPath(savegame->path) + "\n  written " + os::LocalTimeText(savegame->written) + ": " +
-                PartyLine(*savegame) + "\n";
+                (savegame->note.empty() ? PartyLine(*savegame) : ShownMessage(savegame->note, {savegame->path})) + "\n";
         if (!savegame->shadowedBy.empty())
             text += "  shadowed: the game loads " + ShownPath(savegame->shadowedBy) + " instead\n";
         if (!savegame->shadows.empty())
@@ -353,6 +358,8 @@ std::string FoundJson(const std::vector<const savegamesearch::TSavegame *> &save
             entry.insert("shadowedBy", Text(savegame->shadowedBy));
         if (!savegame->shadows.empty())
             entry.insert("shadows", Text(savegame->shadows));
+        if (!savegame->note.empty())
+            entry.insert("note", Text(savegame->note));
         list.append(entry);
     }
     QJsonArray places;
@@ -413,8 +420,8 @@ std::uint32_t ParseSeed(const std::string &text)
 TCharacterTable ReadParty(const std::string &path)
 {
     TCharacterTable table;
-    TFileStream stream(path, TFileMode::OpenRead);
-    savegame::ReadParty(stream, table);
+    TFileStream stream(path, TFileMode::SharedRead);
+    savegame::ReadPartySteadily(stream, table);
     return table;
 }
 

@@ -6,6 +6,8 @@
 #include "system/failures.h"
 
 #include <algorithm>
+#include <exception>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -609,6 +611,61 @@ TPartyBytes ReadParty(TStream &stream, TCharacterTable &table)
     WalkParty(scratch, visitor);
     table = scratch;
     return found;
+}
+
+namespace {
+
+// One read of the party as the file stands: what was read, or the failure
+// the read met, with the file's length beside it.
+struct TReadState {
+    std::int64_t size = -1;
+    TCharacterTable table;
+    TPartyBytes bytes;
+    std::exception_ptr failure;
+    std::string failureText;
+
+    bool SameAs(const TReadState &other) const
+    {
+        return size == other.size && bytes == other.bytes && failureText == other.failureText;
+    }
+};
+
+TReadState ReadState(TStream &stream, const TCharacterTable &start)
+{
+    TReadState state;
+    state.table = start;
+    try {
+        state.size = stream.Size();
+        state.bytes = ReadParty(stream, state.table);
+    } catch (const std::exception &failure) {
+        state.failure = std::current_exception();
+        state.failureText = failure.what();
+    }
+    return state;
+}
+
+} // namespace
+
+std::string FileChangedWhileRead(const std::string &fileName)
+{
+    return fileName + " changed while it was read: another program is writing it. Run the command again when it "
+                      "has finished.";
+}
+
+TPartyBytes ReadPartySteadily(TStream &stream, TCharacterTable &table)
+{
+    TReadState before = ReadState(stream, table);
+    for (int tries = 0; tries < SteadyReadTries; ++tries) {
+        TReadState after = ReadState(stream, table);
+        if (after.SameAs(before)) {
+            if (after.failure)
+                std::rethrow_exception(after.failure);
+            table = std::move(after.table);
+            return std::move(after.bytes);
+        }
+        before = std::move(after);
+    }
+    throw EChangedWhileRead(FileChangedWhileRead(stream.FileName()));
 }
 
 void SaveParty(TStream &stream, TCharacterTable &table, TPartyBytes &asRead, int namePage)

@@ -7,9 +7,11 @@
 // a save that fails after its first write puts the file back as it was.
 
 #include "format/party.h"
+#include "system/failures.h"
 #include "system/filestream.h"
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 namespace savegame {
@@ -31,6 +33,20 @@ using TPartyBytes = std::vector<TFieldBytes>;
 // any failure (a bad layout count, a file that ends too soon, a read the
 // system refuses) the table is left exactly as it was.
 TPartyBytes ReadParty(TStream &stream, TCharacterTable &table);
+
+// ReadParty for a file that other programs may write while it is read (a
+// shared read): the party and the file's length are read twice and must
+// agree, so that no party is made of two states of the file. After three
+// tries that disagree, throws EChangedWhileRead "FILE changed while it was
+// read: ..." (FileChangedWhileRead). A failure the two reads agree on is
+// thrown as ReadParty throws it.
+class EChangedWhileRead : public ESaveGameError {
+public:
+    using ESaveGameError::ESaveGameError;
+};
+TPartyBytes ReadPartySteadily(TStream &stream, TCharacterTable &table);
+inline constexpr int SteadyReadTries = 3;
+std::string FileChangedWhileRead(const std::string &fileName);
 
 // Writes the editable fields of the four records into the file in place.
 //

@@ -432,13 +432,19 @@ TSearchResult Search(const std::vector<TPlace> &places)
         TSavegame savegame;
         savegame.path = candidate.path;
         try {
-            TFileStream stream(candidate.path, TFileMode::OpenRead);
-            savegame::ReadParty(stream, savegame.party);
+            TFileStream stream(candidate.path, TFileMode::SharedRead);
+            savegame::ReadPartySteadily(stream, savegame.party);
+        } catch (const EFOpenError &failure) {
+            if (failure.Kind() != TFailureKind::HeldElsewhere)
+                continue; // cannot be read: nothing to open
+            savegame.note = failure.Cause();
+        } catch (const savegame::EChangedWhileRead &failure) {
+            savegame.note = failure.what();
         } catch (const std::exception &) {
             continue; // not a savegame, or one that cannot be read: nothing to open
         }
         const std::optional<std::int64_t> written = os::LastWriteTime(candidate.path);
-        if (!LooksLikeParty(savegame.party) || !written)
+        if ((savegame.note.empty() && !LooksLikeParty(savegame.party)) || !written)
             continue;
         savegame.written = *written;
         savegame.codePage = codepage::ChoiceFor(candidate.path);

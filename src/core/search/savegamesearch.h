@@ -52,6 +52,11 @@ struct TSavegame {
     std::string shadowedBy;
     // On that VirtualStore copy: the file under Program Files it stands for.
     std::string shadows;
+    // Why the party is not shown, where another program kept it from being
+    // read (it held the file longer than a reader waits, or kept writing
+    // it); "" when the party was read. Such a save is still listed, and can
+    // be the newest: it is the one the player played last.
+    std::string note;
 };
 
 struct TSearchResult {

@@ -85,12 +85,22 @@ private:
 
 enum class TFileMode {
     OpenRead,
-    OpenReadWrite
+    OpenReadWrite,
+    // Reading beside other programs, for a look that edits nothing: no
+    // lock and no lease on Linux, share modes read and write on Windows.
+    SharedRead
 };
+
+// How long a shared read waits for a lock or lease another program holds
+// on the file (a save takes milliseconds) before it gives up rather than
+// open the file and break that program's lease.
+inline constexpr int SharedReadWaitMilliseconds = 1000;
 
 // An existing regular file, opened without creating or truncating it, and
 // held to ourselves for the stream's lifetime: on Windows with share mode 0,
-// on Linux with a lock and a lease (see filelock.h). Opening fails with
+// on Linux with a lock and a lease (see filelock.h). SharedRead holds
+// nothing: other programs may read and write beside it, so what it reads
+// may change under it (savegame::ReadPartySteadily copes). Opening fails with
 // EFOpenError "Cannot open file <name>", whose cause says why. The name is
 // the system's: bytes on Linux, UTF-8 on Windows.
 class TFileStream final : public TStream {

@@ -73,7 +73,8 @@ TFailureReason OpenFailureReason(const std::string &fileName, TFileMode mode, in
 }
 
 // Whether a lock or lease is listed on the file: another editor's, or
-// another program's lease.
+// another program's lease. A name that cannot be looked at is not held:
+// the open that follows says why.
 bool HeldByAnother(const std::string &fileName)
 {
     struct stat info {};
@@ -134,10 +135,59 @@ int OpenHeld(const std::string &fileName, TFileMode mode, bool &hasLease)
     return -1;
 }
 
+// Opens the file for a shared read, or gives -1 where the open found a
+// lease taken after the look (it is refused at once, O_NONBLOCK) and should
+// wait and look again. Throws for anything else.
+int OpenShared(const std::string &fileName)
+{
+    const std::int64_t opened = AskedUntilAnswered(
+        [&] { return PosixAnswer(::open(fileName.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK)); });
+    if (opened < 0 && int(-opened) == EWOULDBLOCK)
+        return -1;
+    if (opened < 0)
+        throw EFOpenError(fileName, OpenFailureReason(fileName, TFileMode::SharedRead, int(-opened)));
+    const int file = int(opened);
+    struct stat info {};
+    TFailureReason refusal;
+    if (::fstat(file, &info) != 0)
+        refusal = SystemRefusal(errno);
+    else if (!S_ISREG(info.st_mode))
+        refusal = Because(TFailureKind::NotAFile);
+    else if (::fcntl(file, F_SETFL, 0) != 0)
+        refusal = SystemRefusal(errno);
+    else
+        return file;
+    ::close(file);
+    throw EFOpenError(fileName, std::move(refusal));
+}
+
+// A reader opens nothing while a lock or lease is listed on the file: the
+// open alone would start the break of a saver's lease and spoil its save.
+// It waits for the saver to finish instead, and gives up after the bound
+// rather than disturb a program that keeps its hold longer (another
+// editor with the file open).
+int OpenSharedWhenFree(const std::string &fileName)
+{
+    using Clock = std::chrono::steady_clock;
+    const Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(SharedReadWaitMilliseconds);
+    for (;;) {
+        if (!HeldByAnother(fileName))
+            if (const int file = OpenShared(fileName); file >= 0)
+                return file;
+        if (Clock::now() >= deadline)
+            throw EFOpenError(fileName, Because(TFailureKind::HeldElsewhere));
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+}
+
 } // namespace
 
 TFileStream::TFileStream(const std::string &fileName, TFileMode mode) : fileName_(fileName)
 {
+    if (mode == TFileMode::SharedRead) {
+        file_ = OpenSharedWhenFree(fileName);
+        return;
+    }
     const bool had = TryWhileOpenElsewhere(
         [&] {
             file_ = OpenHeld(fileName, mode, keepsOthersOut_);

@@ -97,13 +97,27 @@ TFileStream::TFileStream(const std::string &fileName, TFileMode mode) : fileName
     } catch (const EConvertText &failure) {
         throw EFOpenError(fileName, failure.what());
     }
-    const DWORD access = mode == TFileMode::OpenRead ? GENERIC_READ : GENERIC_READ | GENERIC_WRITE;
-    // Share mode 0: nobody else may open the file while we hold it.
-    const HANDLE handle = CreateFileW(name.c_str(), access, 0, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    const DWORD access = mode == TFileMode::OpenReadWrite ? GENERIC_READ | GENERIC_WRITE : GENERIC_READ;
+    // Share mode 0: nobody else may open the file while we hold it. A shared
+    // read lets others read and write beside it, and is let in beside any
+    // program that shares the same.
+    const DWORD share = mode == TFileMode::SharedRead ? FILE_SHARE_READ | FILE_SHARE_WRITE : 0;
+    auto open = [&] {
+        return CreateFileW(name.c_str(), access, share, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    };
+    HANDLE handle = open();
+    // A saver keeps everyone out for the milliseconds of its save: a reader
+    // waits for it, within the same bound as on Linux.
+    for (int waited = 0; mode == TFileMode::SharedRead && handle == INVALID_HANDLE_VALUE &&
+                         GetLastError() == ERROR_SHARING_VIOLATION && waited < SharedReadWaitMilliseconds;
+         waited += 5) {
+        Sleep(5);
+        handle = open();
+    }
     if (handle == INVALID_HANDLE_VALUE)
         throw EFOpenError(fileName, OpenFailureReason(name, mode, GetLastError()));
     file_ = reinterpret_cast<std::intptr_t>(handle);
-    keepsOthersOut_ = true;
+    keepsOthersOut_ = mode != TFileMode::SharedRead;
 
     // Only a file on a disk: a pipe or a device (CON, \\.\pipe\...) has no
     // offsets, and reading one could wait for ever.

@@ -45,7 +45,13 @@ public:
     // Creates a file of a new name in the folder of path, so that it lies
     // on the same disk, and gives that name. Its bytes go to the device
     // before FlushToDevice returns.
+    // On Linux the file is unnamed where the file system allows (temporary
+    // is then ""), so that a process killed while it writes leaves nothing
+    // behind; NameTemporaryBeside names it once it is complete.
     int CreateTemporaryBeside(const std::string &path, std::string &temporary);
+    // Gives an unnamed temporary a new name beside path; nothing for one
+    // that has its name already. The error code, or 0.
+    int NameTemporaryBeside(const std::string &path, std::string &temporary);
     int WriteAll(const std::vector<std::uint8_t> &bytes);
     int FlushToDevice();
     // The error code of the close, or 0; nothing when already closed.

@@ -11,6 +11,8 @@
 #include <cstdio>
 
 #include <fcntl.h>
+#include <random>
+#include <string>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -81,14 +83,65 @@ int TOutputFile::CreateNew(const std::string &path)
     return 0;
 }
 
+// The unnamed file of O_TMPFILE: if the process is killed while it writes,
+// the file goes with its last descriptor and no half-written file is left
+// beside the save. -1 with errno where the system has none.
+int OpenUnnamedBeside(const std::string &path)
+{
+#ifdef O_TMPFILE
+    const std::string directory = DirectoryOf(path).empty() ? std::string(".") : DirectoryOf(path);
+    return int(AskedUntilAnswered(
+        [&] { return PosixAnswer(::open(directory.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600)); }));
+#else
+    (void)path;
+    errno = EOPNOTSUPP;
+    return -1;
+#endif
+}
+
+// The answers of a file system without unnamed files (vfat and exFAT, an
+// older kernel): a named temporary does instead.
+bool NoUnnamedFiles(int error) { return error == EOPNOTSUPP || error == EISDIR || error == EINVAL; }
+
 int TOutputFile::CreateTemporaryBeside(const std::string &path, std::string &temporary)
 {
+    const int unnamed = OpenUnnamedBeside(path);
+    if (unnamed >= 0) {
+        temporary.clear();
+        handle_ = unnamed;
+        return 0;
+    }
+    if (!NoUnnamedFiles(-unnamed))
+        return -unnamed;
     temporary = DirectoryOf(path) + ".mm9party-XXXXXX";
     const int fd = ::mkostemp(temporary.data(), O_CLOEXEC);
     if (fd < 0)
         return errno;
     handle_ = fd;
     return 0;
+}
+
+int TOutputFile::NameTemporaryBeside(const std::string &path, std::string &temporary)
+{
+    if (!temporary.empty())
+        return 0;
+    // linkat through /proc/self/fd needs no privilege, unlike AT_EMPTY_PATH.
+    const std::string self = "/proc/self/fd/" + std::to_string(Descriptor(handle_));
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        std::string name = DirectoryOf(path) + ".mm9party-XXXXXX";
+        // mkstemp's letters, without its file: the name is taken by linkat.
+        static const char letters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+        static thread_local std::minstd_rand random{std::random_device{}()};
+        for (std::size_t i = name.size() - 6; i < name.size(); ++i)
+            name[i] = letters[std::uniform_int_distribution<std::size_t>(0, sizeof letters - 2)(random)];
+        if (::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, name.c_str(), AT_SYMLINK_FOLLOW) == 0) {
+            temporary = name;
+            return 0;
+        }
+        if (errno != EEXIST)
+            return errno;
+    }
+    return EEXIST;
 }
 
 int TOutputFile::WriteAll(const std::vector<std::uint8_t> &bytes)

@@ -9,6 +9,7 @@
 #include "system/widetext.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdio>
 
 #include <windows.h>
@@ -95,11 +96,59 @@ int TOutputFile::CreateNew(const std::string &path)
     return 0;
 }
 
+namespace {
+
+// ".mm9party-" and then the hex process number, '-' and a count, as
+// CreateTemporaryBeside names them.
+bool TemporaryName(const std::wstring &name)
+{
+    const std::wstring prefix = L".mm9party-";
+    if (name.compare(0, prefix.size(), prefix) != 0)
+        return false;
+    const std::size_t dash = name.find(L'-', prefix.size());
+    if (dash == std::wstring::npos || dash == prefix.size() || dash + 1 == name.size())
+        return false;
+    const auto hex = [](wchar_t c) { return (c >= L'0' && c <= L'9') || (c >= L'a' && c <= L'f'); };
+    const auto digit = [](wchar_t c) { return c >= L'0' && c <= L'9'; };
+    return std::all_of(name.begin() + std::ptrdiff_t(prefix.size()), name.begin() + std::ptrdiff_t(dash), hex) &&
+           std::all_of(name.begin() + std::ptrdiff_t(dash) + 1, name.end(), digit);
+}
+
+// Windows has no unnamed files, so a sample killed while it wrote leaves
+// its temporary behind. The next one into the folder removes those: a
+// temporary a minute old belongs to no sample still running (one writes
+// for milliseconds).
+void RemoveStaleTemporaries(const std::string &directory)
+{
+    std::wstring folder;
+    if (!WideName(directory, folder))
+        return;
+    WIN32_FIND_DATAW found{};
+    const HANDLE search = FindFirstFileW((folder + L".mm9party-*").c_str(), &found);
+    if (search == INVALID_HANDLE_VALUE)
+        return;
+    FILETIME nowTime{};
+    GetSystemTimeAsFileTime(&nowTime);
+    const auto ticks = [](const FILETIME &time) {
+        return (std::uint64_t(time.dwHighDateTime) << 32) | time.dwLowDateTime;
+    };
+    const std::uint64_t minute = 60ull * 10'000'000ull; // in 100 ns ticks
+    do {
+        const bool file = !(found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY);
+        if (file && TemporaryName(found.cFileName) && ticks(nowTime) > ticks(found.ftLastWriteTime) + minute)
+            DeleteFileW((folder + found.cFileName).c_str());
+    } while (FindNextFileW(search, &found));
+    FindClose(search);
+}
+
+} // namespace
+
 int TOutputFile::CreateTemporaryBeside(const std::string &path, std::string &temporary)
 {
     // A name nobody else picks: this process's number and a count, tried
     // until one is free (CREATE_NEW never opens a file that exists).
     const std::string directory = DirectoryOf(path);
+    RemoveStaleTemporaries(directory);
     const unsigned long process = GetCurrentProcessId();
     DWORD error = ERROR_FILE_EXISTS;
     for (unsigned attempt = 0; attempt < 100 && (error == ERROR_FILE_EXISTS || error == ERROR_ALREADY_EXISTS);
@@ -120,6 +169,9 @@ int TOutputFile::CreateTemporaryBeside(const std::string &path, std::string &tem
     }
     return int(error);
 }
+
+// Windows has no unnamed files: the temporary was named when it was made.
+int TOutputFile::NameTemporaryBeside(const std::string &, std::string &) { return 0; }
 
 int TOutputFile::WriteAll(const std::vector<std::uint8_t> &bytes)
 {
