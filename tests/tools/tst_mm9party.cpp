@@ -1007,7 +1007,7 @@ void TestMm9Party::unixConventions_data()
            })
         << QByteArrayList{"apply", "a.hdr", "-"} << QByteArray("edits.json") << TOutputTo::Captured << 0 << QByteArray()
         << TCheck([](const std::string &dir, const TRawRun &run) {
-               if (!run.out.startsWith("No value changed"))
+               if (run.out != "No value changed; nothing was written to a.hdr.\n")
                    return QString::fromUtf8(run.out);
                return unchanged(dir + "a.hdr", oddSample());
            });
@@ -1237,6 +1237,24 @@ void TestMm9Party::findListsTheSavegamesFound_data()
            R"("party": \[\s*\{\s*"Class": "\w+",\s*"ClassIndex": \d+,\s*"Level": \d+,\s*"Name": "[^"]+")"
            R"(.*"path": "@JSONDIR@[\\/]+other[\\/]+a.hdr",\s*"written": "\d{4}-\d\d-\d\dT\d\d:\d\d:\d\dZ"\s*\}\s*\],\s*"searched": \[\s*"@JSONDIR@[\\/]+other"\s*\]\s*\}\s*$)"
         << "^$";
+    // A program reading the JSON gets a document even when nothing is found.
+    QTest::newRow("--json that finds nothing: an empty list, exit 1")
+        << QStringList{"0:other/readme.txt"} << QStringList{"find", "--json", "@DIR@/other"} << 1
+        << R"(^\{\s*"savegames": \[\s*\],\s*"searched": \[\s*"@JSONDIR@[\\/]+other"\s*\]\s*\}\s*$)"
+        << "^mm9party: no savegame found in @DIR@.other\n$";
+    QTest::newRow("--json --newest where no folder given can be searched")
+        << QStringList{} << QStringList{"find", "--json", "--newest", "@DIR@/nowhere"} << 1
+        << R"(^\{\s*"savegames": \[\s*\],\s*"searched": \[\s*\]\s*\}\s*$)"
+        << "^mm9party: cannot search @DIR@.nowhere: not a folder that can be read\n"
+           "mm9party: no savegame found: none of the folders given can be searched\n$";
+    QTest::newRow("a search that stopped short says at which depth")
+        << QStringList{"0:deep/1/2/3/4/5/6/7/8/9/10/11/a.hdr"} << QStringList{"find", "@DIR@/deep"} << 1 << "^$"
+        << "^mm9party: no savegame found in @DIR@.deep; folders more than 10 deep were not searched\n$";
+    QTest::newRow("of two places, the one that stopped short is named")
+        << QStringList{"0:deep/1/2/3/4/5/6/7/8/9/10/11/a.hdr", "0:flat/readme.txt"}
+        << QStringList{"find", "@DIR@/flat", "@DIR@/deep"} << 1 << "^$"
+        << "^mm9party: no savegame found in @DIR@.flat, @DIR@.deep; folders more than 10 deep in @DIR@.deep were "
+           "not searched\n$";
     QTest::newRow("folders given are searched instead of the usual places")
         << QStringList{"10:" + saves + "a.hdr", "20:other/b.HDR"} << QStringList{"find", "--newest", "@DIR@/other"} << 0
         << "^@DIR@.other.b.HDR\n$"
