@@ -909,6 +909,23 @@ void TestMm9Party::unixConventions_data()
                return expect(partyOf(dir + "a.hdr")[1].Level == 77, "the level was not saved");
            });
 
+    // Edits that are no text of edits name the file, and no place in it.
+    QTest::newRow("an empty edits file")
+        << TPrepare(editsOf("")) << QByteArrayList{"apply", "a.hdr", "edits.json"} << none << TOutputTo::Captured << 2
+        << QByteArray("mm9party: edits.json is empty\n") << sampleUnchanged;
+    QTest::newRow("UTF-16 edits on standard input")
+        << TPrepare([](const std::string &dir) {
+               putSample(dir);
+               writeBytes(dir + "edits.json", Bytes{0xFF, 0xFE, '{', 0, '}', 0});
+           })
+        << QByteArrayList{"apply", "a.hdr", "-"} << QByteArray("edits.json") << TOutputTo::Captured << 2
+        << QByteArray("mm9party: standard input is UTF-16 text; save it as UTF-8\n") << sampleUnchanged;
+    QTest::newRow("a number in the edits that is no JSON")
+        << TPrepare(editsOf(R"({"characters": [{"Level": 007}]})")) << QByteArrayList{"apply", "a.hdr", "edits.json"}
+        << none << TOutputTo::Captured << 2
+        << QByteArray("mm9party: edits.json: line 1, column 27: a number may not start with 0 (write 7, not 007)\n")
+        << sampleUnchanged;
+
     // Edits too large to be edits: refused before the savegame is opened.
     QTest::newRow("edits file above 16 MiB")
         << TPrepare([](const std::string &dir) {

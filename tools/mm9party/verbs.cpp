@@ -135,7 +135,9 @@ const std::string &ApplyHelp()
         "the one the file holds is accepted even outside these ranges, so what\n"
         "'dump --editable' prints applies back unchanged. Name, NameBytes,\n"
         "SkillListCount and SlotMarkers cannot be changed ('dump --editable'\n"
-        "leaves them out). A key may appear only once in an object. EDITS.json\n"
+        "leaves them out). A key may appear only once in an object. A number is\n"
+        "judged as written: 60.0 and 6e1 are 60, 60.0000000000000001 is no whole\n"
+        "number; 007, 0x10 and 60. are not JSON and are refused. EDITS.json\n"
         "may have at most " +
         std::to_string(MaxEditsMiB) +
         " MiB. All edits are checked before anything is\n"
@@ -385,7 +387,9 @@ int RunApply(const TCommand &command)
     };
     partyjson::TPartyEdits edits;
     try {
-        edits = partyjson::ParseEdits(ReadEdits(editsPath, editsName));
+        edits = partyjson::ParseEdits(ReadEdits(editsPath, editsName), editsName);
+    } catch (const partyjson::EEditsTextError &) {
+        throw; // names the edits already
     } catch (const partyjson::EEditError &error) {
         throw fromEdits(error);
     }
