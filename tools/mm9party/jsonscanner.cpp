@@ -12,6 +12,8 @@
 #include <limits>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 namespace partyjson {
 
@@ -219,7 +221,7 @@ bool IsHex(std::string_view token)
 // One pass over the text, with no more recursion than the edits' levels.
 class TJsonScan {
 public:
-    explicit TJsonScan(const QByteArray &text) : text_(text) { scanned_.forParser = text; }
+    explicit TJsonScan(const QByteArray &text) : text_(text) {}
 
     TScannedEdits Run()
     {
@@ -227,6 +229,13 @@ public:
             Value(QString(), TLevel::Top, QString());
         } catch (const TNotJson &) {
             scanned_.notJsonAt = at_;
+        }
+        // Made only now: edits refused while scanned are never copied.
+        scanned_.forParser = text_;
+        for (const auto &[start, end] : numberSpans_) {
+            scanned_.forParser[start] = '0';
+            for (qsizetype i = start + 1; i < end; ++i)
+                scanned_.forParser[i] = ' ';
         }
         return std::move(scanned_);
     }
@@ -405,9 +414,7 @@ private:
         const qsizetype length = std::min<qsizetype>(at_ - start, MaxExcerpt + 1);
         scanned_.numbers.insert(path, Judge(*parts, Excerpt(QString::fromLatin1(text_.mid(start, length)))));
         // Qt's parser sees a 0 there, which it can hold whatever was typed.
-        scanned_.forParser[start] = '0';
-        for (qsizetype i = start + 1; i < at_; ++i)
-            scanned_.forParser[i] = ' ';
+        numberSpans_.emplace_back(start, at_);
     }
 
     // A number as other languages write it, or text that is none.
@@ -498,6 +505,7 @@ private:
     const QByteArray &text_;
     qsizetype at_ = 0;
     TScannedEdits scanned_;
+    std::vector<std::pair<qsizetype, qsizetype>> numberSpans_; // [start, end) of each number judged
 };
 
 } // namespace

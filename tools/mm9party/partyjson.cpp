@@ -151,7 +151,9 @@ QJsonDocument ParseDocument(const QByteArray &json)
 // A text that holds no edits at all, or edits in another encoding.
 void CheckText(const QByteArray &text, const std::string &name)
 {
-    if (text.trimmed().isEmpty())
+    // Blanks alone are empty to whoever wrote them (echo > edits.json).
+    const bool blank = std::all_of(text.begin(), text.end(), [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; });
+    if (blank)
         throw EEditsTextError(name + " is empty");
     // JSON begins with a character below U+0080: in UTF-16, one of its two
     // bytes is 0.
