@@ -59,6 +59,7 @@ Bytes saveBytes(const QString &path) { return savegame::MakeSampleSave(std::uint
 //                      would write it (backslashes escaped in .vdf and .json)
 //   link:PATH=TARGET   a symbolic link
 //   locked:PATH        a folder without any permission
+//   folder:PATH        an empty folder
 class THome {
 public:
     explicit THome(const QString &root) : root_(root)
@@ -106,6 +107,8 @@ public:
                 QVERIFY(QDir().mkpath(At(rest)));
                 QVERIFY(QFile::setPermissions(At(rest), {}));
                 locked_ << At(rest);
+            } else if (kind == "folder") {
+                QVERIFY(QDir().mkpath(At(rest)));
             } else {
                 QFAIL(qPrintable("unknown step " + step));
             }
@@ -169,6 +172,8 @@ private slots:
 #endif
     void eachSavegameIsShownInItsPrefixsCodePage();
     void partyLineShowsNamesAsATerminalCan_data();
+    void searchSaysWhereItStoppedShort_data();
+    void searchSaysWhereItStoppedShort();
     void partyLineShowsNamesAsATerminalCan();
 
 private:
@@ -642,6 +647,61 @@ void TestSavegameSearch::eachSavegameIsShownInItsPrefixsCodePage()
 
 // find prints its lines to a terminal: a party the search takes, whose
 // names hold bytes the page leaves undefined, shows them as escapes.
+void TestSavegameSearch::searchSaysWhereItStoppedShort_data()
+{
+    QTest::addColumn<QStringList>("home");
+    QTest::addColumn<bool>("driveRoot"); // the place is a Windows drive's root, "C"; otherwise the folder "deep"
+    QTest::addColumn<int>("found");
+    QTest::addColumn<int>("stoppedAt"); // 0: the search went everywhere
+
+    const QString ten = "deep/1/2/3/4/5/6/7/8/9/10";
+    QTest::newRow("a save 10 deep is found, and nothing lies deeper") << QStringList{"save:1:" + ten + "/a.hdr"}
+                                                                      << false << 1 << 0;
+    QTest::newRow("a save 11 deep is not found, and the search says so")
+        << QStringList{"save:1:" + ten + "/11/a.hdr"} << false << 0 << 10;
+    QTest::newRow("an empty folder 11 deep is a folder left unvisited")
+        << QStringList{"save:1:" + ten + "/a.hdr", "folder:" + ten + "/11"} << false << 1 << 10;
+    QTest::newRow("files 10 deep are no folders left unvisited")
+        << QStringList{"save:1:" + ten + "/a.hdr", "image:" + ten + "/b.hdr"} << false << 1 << 0;
+    QTest::newRow("a drive's root: 5 deep is searched") << QStringList{"folder:C/1/2/3/4/5"} << true << 0 << 0;
+    QTest::newRow("a drive's root: 6 deep is not") << QStringList{"folder:C/1/2/3/4/5/6"} << true << 0 << 5;
+    QTest::newRow("a drive's system folders are passed over, not cut short")
+        << QStringList{"folder:C/Windows/1/2/3/4/5/6", "folder:C/1"} << true << 0 << 0;
+}
+
+// Only a search that left folders below its depth unvisited says so: the
+// message that nothing was found then names the depth.
+void TestSavegameSearch::searchSaysWhereItStoppedShort()
+{
+    QFETCH(QStringList, home);
+    QFETCH(bool, driveRoot);
+    QFETCH(int, found);
+    QFETCH(int, stoppedAt);
+
+    THome built(dir_->path());
+    built.Build(home);
+    if (QTest::currentTestFailed())
+        return;
+    std::vector<savegamesearch::TPlace> places;
+    if (driveRoot) {
+        os::TWindowsFacts facts;
+        facts.fixedDrives = {built.Native("C") + os::Separator};
+        places = savegamesearch::WindowsPlaces(facts);
+    } else {
+        places = savegamesearch::GivenPlaces({built.Native("deep")});
+    }
+    const savegamesearch::TSearchResult result = savegamesearch::Search(places);
+    QCOMPARE(int(result.savegames.size()), found);
+    QCOMPARE(result.searched.size(), std::size_t(1));
+    if (stoppedAt == 0) {
+        QVERIFY(result.stoppedShort.empty());
+        return;
+    }
+    QCOMPARE(result.stoppedShort.size(), std::size_t(1));
+    QCOMPARE(result.stoppedShort.front().place, result.searched.front());
+    QCOMPARE(result.stoppedShort.front().depth, stoppedAt);
+}
+
 void TestSavegameSearch::partyLineShowsNamesAsATerminalCan_data()
 {
     QTest::addColumn<TNames>("names");

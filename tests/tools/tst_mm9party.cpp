@@ -1071,6 +1071,23 @@ void TestMm9Party::unixConventions_data()
                return expect(partyOf(dir + "a.hdr")[1].Level == 77, "the level was not saved");
            });
 
+    // Edits that are no text of edits name the file, and no place in it.
+    QTest::newRow("an empty edits file")
+        << TPrepare(editsOf("")) << QByteArrayList{"apply", "a.hdr", "edits.json"} << none << TOutputTo::Captured << 2
+        << QByteArray("mm9party: edits.json is empty\n") << sampleUnchanged;
+    QTest::newRow("UTF-16 edits on standard input")
+        << TPrepare([](const std::string &dir) {
+               putSample(dir);
+               writeBytes(dir + "edits.json", Bytes{0xFF, 0xFE, '{', 0, '}', 0});
+           })
+        << QByteArrayList{"apply", "a.hdr", "-"} << QByteArray("edits.json") << TOutputTo::Captured << 2
+        << QByteArray("mm9party: standard input is UTF-16 text; save it as UTF-8\n") << sampleUnchanged;
+    QTest::newRow("a number in the edits that is no JSON")
+        << TPrepare(editsOf(R"({"characters": [{"Level": 007}]})")) << QByteArrayList{"apply", "a.hdr", "edits.json"}
+        << none << TOutputTo::Captured << 2
+        << QByteArray("mm9party: edits.json: line 1, column 27: a number may not start with 0 (write 7, not 007)\n")
+        << sampleUnchanged;
+
     // Edits too large to be edits: refused before the savegame is opened.
     QTest::newRow("edits file above 16 MiB")
         << TPrepare([](const std::string &dir) {
@@ -1169,7 +1186,7 @@ void TestMm9Party::unixConventions_data()
            })
         << QByteArrayList{"apply", "a.hdr", "-"} << QByteArray("edits.json") << TOutputTo::Captured << 0 << QByteArray()
         << TCheck([](const std::string &dir, const TRawRun &run) {
-               if (!run.out.startsWith("No value changed"))
+               if (run.out != "No value changed; nothing was written to a.hdr.\n")
                    return QString::fromUtf8(run.out);
                return unchanged(dir + "a.hdr", oddSample());
            });
@@ -1399,6 +1416,24 @@ void TestMm9Party::findListsTheSavegamesFound_data()
            R"("party": \[\s*\{\s*"Class": "\w+",\s*"ClassIndex": \d+,\s*"Level": \d+,\s*"Name": "[^"]+")"
            R"(.*"path": "@JSONDIR@[\\/]+other[\\/]+a.hdr",\s*"written": "\d{4}-\d\d-\d\dT\d\d:\d\d:\d\dZ"\s*\}\s*\],\s*"searched": \[\s*"@JSONDIR@[\\/]+other"\s*\]\s*\}\s*$)"
         << "^$";
+    // A program reading the JSON gets a document even when nothing is found.
+    QTest::newRow("--json that finds nothing: an empty list, exit 1")
+        << QStringList{"0:other/readme.txt"} << QStringList{"find", "--json", "@DIR@/other"} << 1
+        << R"(^\{\s*"savegames": \[\s*\],\s*"searched": \[\s*"@JSONDIR@[\\/]+other"\s*\]\s*\}\s*$)"
+        << "^mm9party: no savegame found in @DIR@.other\n$";
+    QTest::newRow("--json --newest where no folder given can be searched")
+        << QStringList{} << QStringList{"find", "--json", "--newest", "@DIR@/nowhere"} << 1
+        << R"(^\{\s*"savegames": \[\s*\],\s*"searched": \[\s*\]\s*\}\s*$)"
+        << "^mm9party: cannot search @DIR@.nowhere: not a folder that can be read\n"
+           "mm9party: no savegame found: none of the folders given can be searched\n$";
+    QTest::newRow("a search that stopped short says at which depth")
+        << QStringList{"0:deep/1/2/3/4/5/6/7/8/9/10/11/a.hdr"} << QStringList{"find", "@DIR@/deep"} << 1 << "^$"
+        << "^mm9party: no savegame found in @DIR@.deep; folders more than 10 deep were not searched\n$";
+    QTest::newRow("of two places, the one that stopped short is named")
+        << QStringList{"0:deep/1/2/3/4/5/6/7/8/9/10/11/a.hdr", "0:flat/readme.txt"}
+        << QStringList{"find", "@DIR@/flat", "@DIR@/deep"} << 1 << "^$"
+        << "^mm9party: no savegame found in @DIR@.flat, @DIR@.deep; folders more than 10 deep in @DIR@.deep were "
+           "not searched\n$";
     QTest::newRow("folders given are searched instead of the usual places")
         << QStringList{"10:" + saves + "a.hdr", "20:other/b.HDR"} << QStringList{"find", "--newest", "@DIR@/other"} << 0
         << "^@DIR@.other.b.HDR\n$"

@@ -235,6 +235,17 @@ void TestPartyJson::acceptedEdits_data()
     QTest::newRow("potion flags are whole bytes")
         << QByteArray(R"({"characters": [{"PotionFlags": [255, 0, 1, 0, 0, 128]}]})")
         << TChange([](TCharacterTable &t) { t[0].PotionFlags = {255, 0, 1, 0, 0, 128}; });
+    // Judged by the decimal text, not by the double it rounds to.
+    QTest::newRow("whole numbers in every form JSON writes them")
+        << QByteArray(R"({"characters": [{"Level": 60.0, "HitPoints": 6e1, "SkillPoints": 600e-1, "Experience": -0,
+                          "ClassIndex": 1E+1, "Stats": [0.6e2, 60000000000e-9, 6.000E1, 0e400, -0.0e-99999999999,
+                          2147483.647e3]}]})")
+        << TChange([](TCharacterTable &t) {
+               t[0].Level = t[0].HitPoints = t[0].SkillPoints = 60;
+               t[0].Experience = 0;
+               t[0].ClassIndex = 10;
+               t[0].Stats = {60, 60, 60, 0, 0, 2147483647};
+           });
     QTest::newRow("resistances in their order")
         << QByteArray(R"({"characters": [{"index": 1, "Resistances": [1, 2, 3, 4, 5]}]})")
         << TChange([](TCharacterTable &t) { t[1].Resistances = {1, 2, 3, 4, 5}; });
@@ -267,7 +278,34 @@ void TestPartyJson::refusedEdits_data()
     QTest::newRow("JSON stray comma after a non-ASCII key")
         << QByteArray("{\"characters\": [\n  {\"L\xC3\xA9\": 1,,}]}")
         << "line 2, column 13: ";
-    QTest::newRow("empty text") << QByteArray() << "line 1, column 1: ";
+    QTest::newRow("empty text") << QByteArray() << "EDITS.json is empty";
+    QTest::newRow("only blanks") << QByteArray(" \n\t\r\n") << "EDITS.json is empty";
+    QTest::newRow("a byte order mark and nothing more") << QByteArray("\xEF\xBB\xBF\n") << "EDITS.json is empty";
+    QTest::newRow("UTF-16 with its byte order mark")
+        << QByteArray("\xFF\xFE{\0}\0", 6) << "EDITS.json is UTF-16 text; save it as UTF-8";
+    QTest::newRow("UTF-16, big-endian, without one")
+        << QByteArray("\0{\0}", 4) << "EDITS.json is UTF-16 text; save it as UTF-8";
+
+    // Numbers as other languages write them, at the place they start.
+    QTest::newRow("a leading zero") << one(R"("Level": 007)")
+                                    << "line 1, column 27: a number may not start with 0 (write 7, not 007)";
+    QTest::newRow("leading zeros of a negative fraction")
+        << one(R"("Level": -00.5)") << "line 1, column 27: a number may not start with 0 (write -0.5, not -00.5)";
+    QTest::newRow("a leading zero on a later line")
+        << QByteArray("{\"characters\": [\n  {\"Level\": 1},\n  {\"Level\": 012}]}")
+        << "line 3, column 13: a number may not start with 0 (write 12, not 012)";
+    QTest::newRow("hexadecimal")
+        << one(R"("Level": 0x10)") << "line 1, column 27: numbers are written in decimal (16, not 0x10)";
+    QTest::newRow("hexadecimal, negative, in an array")
+        << one(R"("Stats": [1, -0X1f, 3, 4, 5, 6])") << "line 1, column 31: numbers are written in decimal (-31, not -0X1f)";
+    QTest::newRow("hexadecimal too long to turn into decimal")
+        << one(R"("Level": 0xFFFFFFFFFFFFFFFFFFFF)") << "line 1, column 27: numbers are written in decimal (16, not 0x10)";
+    QTest::newRow("a point with no digit after it")
+        << one(R"("Level": 60.)") << "line 1, column 27: a decimal point needs a digit on each side (write 60.0, not 60.)";
+    QTest::newRow("a point with no digit before it")
+        << one(R"("Level": -.5e1)") << "line 1, column 27: a decimal point needs a digit on each side (write -0.5e1, not -.5e1)";
+    QTest::newRow("an exponent with no digits") << one(R"("Level": 1e+)") << "line 1, column 27: 1e+ is not a number";
+    QTest::newRow("a minus sign alone") << one(R"("Level": -)") << "line 1, column 27: - is not a number";
 
     // Shape.
     QTest::newRow("top level is an array") << QByteArray("[]") << "must be a JSON object";
@@ -327,6 +365,28 @@ void TestPartyJson::refusedEdits_data()
     QTest::newRow("fraction") << one(R"("Level": 1.5)") << "characters[0].Level: 1.5 is not a whole number";
     QTest::newRow("fraction in an array") << one(R"("Resistances": [0, 0, 0.25, 0, 0])")
                                           << "Resistances[2]: 0.25 is not a whole number";
+    QTest::newRow("a fraction a double rounds away") << one(R"("Level": 60.0000000000000001)")
+                                                     << "characters[0].Level: 60.0000000000000001 is not a whole number";
+    QTest::newRow("a fraction a double rounds up") << one(R"("Level": 0.99999999999999999)")
+                                                   << "Level: 0.99999999999999999 is not a whole number";
+    QTest::newRow("a fraction too small for a double") << one(R"("Level": 1e-400)")
+                                                       << "Level: 1e-400 is not a whole number";
+    QTest::newRow("a fraction written with an exponent") << one(R"("Level": 600e-3)")
+                                                         << "Level: 600e-3 is not a whole number";
+    QTest::newRow("a negative fraction is no whole number first")
+        << one(R"("Level": -0.5)") << "Level: -0.5 is not a whole number";
+    QTest::newRow("a fraction past what a message shows")
+        << one(qPrintable("\"Level\": 60." + QString(60, '0') + "1"))
+        << "Level: 60." + QString(37, '0') + "... is not a whole number";
+    QTest::newRow("too large for a double") << one(R"("Level": 1e400)") << "Level: 1e400 is out of range (0 to 2147483647)";
+    QTest::newRow("too large for a double, in an array")
+        << one(R"("Stats": [1, 2, 3, 4, 5, 12e99999999999])") << "Stats[5]: 12e99999999999 is out of range";
+    QTest::newRow("one past what a record holds") << one(R"("Level": 4294967296)")
+                                                  << "Level: 4294967296 is out of range (0 to 2147483647)";
+    QTest::newRow("one past what a record holds, with an exponent")
+        << one(R"("Level": 4.294967296e9)") << "Level: 4.294967296e9 is out of range (0 to 2147483647)";
+    QTest::newRow("a whole negative number with an exponent")
+        << one(R"("Level": -1e2)") << "Level: -1e2 is out of range (0 to 2147483647)";
     QTest::newRow("number as a string") << one(R"("Level": "12")")
                                         << "Level: expected a whole number from 0 to 2147483647, found a string";
     QTest::newRow("bool") << one(R"("ClassIndex": true)") << "ClassIndex: expected a whole number from 0 to 13, found true";

@@ -7,7 +7,13 @@
 #include <QSet>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
+#include <limits>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
 
 namespace partyjson {
 
@@ -61,18 +67,177 @@ bool CharacterTakes(const QString &key)
 // The keys a character takes: its fields', "index" and "NameBytes".
 const qsizetype MaxKeys = qsizetype(CharacterFields.size()) + 2;
 
+bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+
+// A number in the parts JSON writes it in, -?int(.frac)?([eE][+-]?exp)?,
+// each part any run of digits, so that 007 and 60. can be told apart from
+// text that is no number at all.
+struct TNumberParts {
+    bool negative = false;
+    std::string_view integer;
+    bool hasPoint = false;
+    std::string_view fraction;
+    bool hasExponent = false;
+    std::string_view exponent; // with its sign
+};
+
+std::optional<TNumberParts> SplitNumber(std::string_view token)
+{
+    TNumberParts parts;
+    std::size_t i = 0;
+    const auto digits = [&] {
+        const std::size_t from = i;
+        while (i < token.size() && IsDigit(token[i]))
+            ++i;
+        return token.substr(from, i - from);
+    };
+    if (i < token.size() && token[i] == '-') {
+        parts.negative = true;
+        ++i;
+    }
+    parts.integer = digits();
+    if (i < token.size() && token[i] == '.') {
+        parts.hasPoint = true;
+        ++i;
+        parts.fraction = digits();
+    }
+    if (i < token.size() && (token[i] == 'e' || token[i] == 'E')) {
+        parts.hasExponent = true;
+        const std::size_t from = ++i;
+        if (i < token.size() && (token[i] == '+' || token[i] == '-'))
+            ++i;
+        digits();
+        parts.exponent = token.substr(from, i - from);
+    }
+    if (i != token.size())
+        return std::nullopt;
+    return parts;
+}
+
+bool HasDigits(std::string_view exponent)
+{
+    return !exponent.empty() && IsDigit(exponent.back());
+}
+
+bool IsJsonNumber(std::string_view token)
+{
+    const std::optional<TNumberParts> parts = SplitNumber(token);
+    return parts && !parts->integer.empty() && (parts->integer.size() == 1 || parts->integer[0] != '0') &&
+           (!parts->hasPoint || !parts->fraction.empty()) && (!parts->hasExponent || HasDigits(parts->exponent));
+}
+
+// The exponent's value, held at a billion: far beyond the digits 16 MiB of
+// edits can hold, so a number that big or small is judged all the same.
+long long ExponentValue(std::string_view exponent)
+{
+    constexpr long long bound = 1'000'000'000;
+    long long value = 0;
+    for (const char c : exponent)
+        if (IsDigit(c))
+            value = std::min(bound, value * 10 + (c - '0'));
+    return !exponent.empty() && exponent[0] == '-' ? -value : value;
+}
+
+// Exactly what the decimal text says: its digits times a power of ten.
+TTypedNumber Judge(const TNumberParts &parts, const QString &typed)
+{
+    TTypedNumber number{typed, false, std::nullopt};
+    std::string digits(parts.integer);
+    digits.append(parts.fraction);
+    long long scale = ExponentValue(parts.exponent) - static_cast<long long>(parts.fraction.size());
+    const std::size_t first = digits.find_first_not_of('0');
+    if (first == std::string::npos) { // 0, -0, 0.000, 0e7
+        number.whole = true;
+        number.value = 0;
+        return number;
+    }
+    digits.erase(0, first);
+    while (digits.back() == '0') {
+        digits.pop_back();
+        ++scale;
+    }
+    if (scale < 0)
+        return number;
+    number.whole = true;
+    constexpr std::uint64_t largest = std::numeric_limits<std::uint32_t>::max();
+    if (parts.negative || static_cast<long long>(digits.size()) + scale > 10)
+        return number;
+    std::uint64_t value = std::stoull(digits);
+    for (long long i = 0; i < scale; ++i)
+        value *= 10;
+    if (value <= largest)
+        number.value = static_cast<std::uint32_t>(value);
+    return number;
+}
+
+// The text of a number, its leading zeros taken away: 7 for 007, -0.5 for
+// -00.5. Empty when the rest is no number either.
+std::string WithoutLeadingZeros(std::string_view token, const TNumberParts &parts)
+{
+    std::string_view integer = parts.integer;
+    while (integer.size() > 1 && integer[0] == '0')
+        integer.remove_prefix(1);
+    std::string fixed = parts.negative ? "-" : "";
+    fixed.append(integer);
+    fixed.append(token.substr(std::size_t(parts.negative) + parts.integer.size()));
+    return IsJsonNumber(fixed) ? fixed : std::string();
+}
+
+// A decimal point with a digit on each side: 60.0 for 60., -0.5 for -.5.
+std::string WithDigitsAroundThePoint(const TNumberParts &parts)
+{
+    std::string fixed = parts.negative ? "-" : "";
+    fixed.append(parts.integer.empty() ? "0" : parts.integer);
+    fixed += '.';
+    fixed.append(parts.fraction.empty() ? "0" : parts.fraction);
+    if (parts.hasExponent) {
+        fixed += 'e';
+        fixed.append(parts.exponent);
+    }
+    return IsJsonNumber(fixed) ? fixed : std::string();
+}
+
+// 0x10 as decimal, or empty when it is no hexadecimal number a message
+// can turn into one.
+std::string HexInDecimal(std::string_view token)
+{
+    const bool negative = token[0] == '-';
+    const std::string_view digits = token.substr(negative ? 3 : 2);
+    if (digits.empty() || digits.size() > 15 || !std::all_of(digits.begin(), digits.end(), [](char c) {
+            return IsDigit(c) || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
+        }))
+        return std::string();
+    std::string decimal = negative ? "-" : "";
+    decimal.append(std::to_string(std::stoull(std::string(digits), nullptr, 16)));
+    return decimal;
+}
+
+bool IsHex(std::string_view token)
+{
+    const std::size_t zero = token[0] == '-' ? 1 : 0;
+    return token.size() > zero + 1 && token[zero] == '0' && (token[zero + 1] == 'x' || token[zero + 1] == 'X');
+}
+
 // One pass over the text, with no more recursion than the edits' levels.
 class TJsonScan {
 public:
     explicit TJsonScan(const QByteArray &text) : text_(text) {}
 
-    TTypedNumbers Run()
+    TScannedEdits Run()
     {
         try {
             Value(QString(), TLevel::Top, QString());
         } catch (const TNotJson &) {
+            scanned_.notJsonAt = at_;
         }
-        return numbers_;
+        // Made only now: edits refused while scanned are never copied.
+        scanned_.forParser = text_;
+        for (const auto &[start, end] : numberSpans_) {
+            scanned_.forParser[start] = '0';
+            for (qsizetype i = start + 1; i < end; ++i)
+                scanned_.forParser[i] = ' ';
+        }
+        return std::move(scanned_);
     }
 
 private:
@@ -238,10 +403,46 @@ private:
         const qsizetype start = at_;
         while (at_ < text_.size() && std::strchr(",]} \t\r\n", text_[at_]) == nullptr)
             ++at_;
-        if (at_ == start)
+        const std::string_view token(text_.constData() + start, std::size_t(at_ - start));
+        if (token == "true" || token == "false" || token == "null")
+            return;
+        if (token.empty() || (token[0] != '-' && !IsDigit(token[0])))
             throw TNotJson{};
+        const std::optional<TNumberParts> parts = SplitNumber(token);
+        if (IsHex(token) || !parts || !IsJsonNumber(token))
+            NotANumber(start, token, parts);
         const qsizetype length = std::min<qsizetype>(at_ - start, MaxExcerpt + 1);
-        numbers_.insert(path, Excerpt(QString::fromLatin1(text_.mid(start, length))));
+        scanned_.numbers.insert(path, Judge(*parts, Excerpt(QString::fromLatin1(text_.mid(start, length)))));
+        // Qt's parser sees a 0 there, which it can hold whatever was typed.
+        numberSpans_.emplace_back(start, at_);
+    }
+
+    // A number as other languages write it, or text that is none.
+    [[noreturn]] void NotANumber(qsizetype start, std::string_view token, const std::optional<TNumberParts> &parts)
+    {
+        const auto [line, column] = LineAndColumn(text_, start);
+        const QString where = QStringLiteral("line %1, column %2: ").arg(line).arg(column);
+        const QString typed = Excerpt(QString::fromUtf8(token.data(), qsizetype(token.size())));
+        const auto either = [&](const std::string &fixed, const char *example) {
+            return fixed.empty() || fixed.size() > std::size_t(MaxExcerpt) ? QString::fromLatin1(example)
+                                                                           : QStringLiteral("write %1, not %2")
+                                                                                 .arg(QString::fromStdString(fixed), typed);
+        };
+        if (IsHex(token)) {
+            const std::string decimal = HexInDecimal(token);
+            Fail(where + QStringLiteral("numbers are written in decimal (%1)")
+                             .arg(decimal.empty() ? QStringLiteral("16, not 0x10")
+                                                  : QStringLiteral("%1, not %2").arg(QString::fromStdString(decimal), typed)));
+        }
+        if (parts && parts->integer.size() > 1 && parts->integer[0] == '0')
+            Fail(where + QStringLiteral("a number may not start with 0 (%1)")
+                             .arg(either(WithoutLeadingZeros(token, *parts), "write 7, not 007")));
+        if (parts && parts->hasPoint && (parts->integer.empty() || parts->fraction.empty()))
+            Fail(where + QStringLiteral("a decimal point needs a digit on each side (%1)")
+                             .arg(either(WithDigitsAroundThePoint(*parts), "write 60.0, not 60.")));
+        if (!parts)
+            throw TNotJson{}; // more than a number: Qt's parser says where it ends
+        Fail(where + QStringLiteral("%1 is not a number").arg(typed));
     }
 
     // The closing quote of the string at the position, or the text's end.
@@ -303,11 +504,20 @@ private:
 
     const QByteArray &text_;
     qsizetype at_ = 0;
-    TTypedNumbers numbers_;
+    TScannedEdits scanned_;
+    std::vector<std::pair<qsizetype, qsizetype>> numberSpans_; // [start, end) of each number judged
 };
 
 } // namespace
 
-TTypedNumbers ScanEdits(const QByteArray &text) { return TJsonScan(text).Run(); }
+TScannedEdits ScanEdits(const QByteArray &text) { return TJsonScan(text).Run(); }
+
+std::pair<qsizetype, qsizetype> LineAndColumn(const QByteArray &text, qsizetype offset)
+{
+    offset = std::clamp<qsizetype>(offset, 0, text.size());
+    const QByteArray before = text.left(offset);
+    const qsizetype lineStart = before.lastIndexOf('\n') + 1;
+    return {before.count('\n') + 1, QString::fromUtf8(before.mid(lineStart)).size() + 1};
+}
 
 } // namespace partyjson

@@ -8,13 +8,11 @@
 #include <QJsonObject>
 #include <QJsonParseError>
 #include <QJsonValue>
-#include <QLocale>
 
 #include <algorithm>
 #include <array>
-#include <cmath>
 #include <cstring>
-#include <limits>
+#include <stdexcept>
 #include <string_view>
 #include <utility>
 
@@ -59,22 +57,15 @@ QString Describe(const QJsonValue &value)
     return QStringLiteral("nothing");
 }
 
-// As the user wrote it: 3000000000, not 3e+09.
-QString Shortest(double number)
-{
-    if (number == std::floor(number) && std::fabs(number) < 1e18)
-        return QString::number(static_cast<qint64>(number));
-    return QString::number(number, 'g', QLocale::FloatingPointShortest);
-}
-
 [[noreturn]] void OutOfRange(const QString &path, const QString &number, std::uint32_t maximum)
 {
     Fail(QStringLiteral("%1: %2 is out of range (0 to %3)").arg(path, number).arg(maximum));
 }
 
 // Any value a record can hold; the field's own range (maximum, named in the
-// messages) is checked against the record later. A number refused here is
-// echoed as it was typed: as a double, 9007199254740993 would read ...992.
+// messages) is checked against the record later. The number is judged by
+// its text, as typed: as a double, 60.0000000000000001 would read 60 and
+// 9007199254740993 ...992.
 std::uint32_t WholeNumber(const QJsonValue &value, const QString &path, std::uint32_t maximum,
                           const TTypedNumbers &typed)
 {
@@ -83,13 +74,14 @@ std::uint32_t WholeNumber(const QJsonValue &value, const QString &path, std::uin
                  .arg(path)
                  .arg(maximum)
                  .arg(Describe(value)));
-    const double number = value.toDouble();
-    const QString asTyped = typed.value(path, Shortest(number));
-    if (number != std::floor(number))
-        Fail(QStringLiteral("%1: %2 is not a whole number").arg(path, asTyped));
-    if (number < 0 || number > double(std::numeric_limits<std::uint32_t>::max()))
-        OutOfRange(path, asTyped, maximum);
-    return static_cast<std::uint32_t>(number);
+    const auto number = typed.constFind(path);
+    if (number == typed.cend())
+        throw std::logic_error("the scan saw no number at " + path.toStdString());
+    if (!number->whole)
+        Fail(QStringLiteral("%1: %2 is not a whole number").arg(path, number->typed));
+    if (!number->value)
+        OutOfRange(path, number->typed, maximum);
+    return *number->value;
 }
 
 QString EscapeControls(const QString &text)
@@ -145,15 +137,6 @@ QString CharacterKeys()
 
 namespace {
 
-// Line and column (both from 1) of a byte offset into UTF-8 text.
-std::pair<qsizetype, qsizetype> LineAndColumn(const QByteArray &text, qsizetype offset)
-{
-    offset = std::clamp<qsizetype>(offset, 0, text.size());
-    const QByteArray before = text.left(offset);
-    const qsizetype lineStart = before.lastIndexOf('\n') + 1;
-    return {before.count('\n') + 1, QString::fromUtf8(before.mid(lineStart)).size() + 1};
-}
-
 QJsonDocument ParseDocument(const QByteArray &json)
 {
     QJsonParseError error{};
@@ -163,6 +146,21 @@ QJsonDocument ParseDocument(const QByteArray &json)
         Fail(QStringLiteral("line %1, column %2: %3").arg(line).arg(column).arg(error.errorString()));
     }
     return document;
+}
+
+// A text that holds no edits at all, or edits in another encoding.
+void CheckText(const QByteArray &text, const std::string &name)
+{
+    // Blanks alone are empty to whoever wrote them (echo > edits.json).
+    const bool blank = std::all_of(text.begin(), text.end(), [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; });
+    if (blank)
+        throw EEditsTextError(name + " is empty");
+    // JSON begins with a character below U+0080: in UTF-16, one of its two
+    // bytes is 0.
+    const bool utf16 = text.startsWith("\xFF\xFE") || text.startsWith("\xFE\xFF") ||
+                       (text.size() >= 2 && (text[0] == '\0' || text[1] == '\0'));
+    if (utf16)
+        throw EEditsTextError(name + " is UTF-16 text; save it as UTF-8");
 }
 
 void ParseField(const QJsonValue &value, const QString &path, TFieldEdit edit, TPartyEdits &edits,
@@ -250,13 +248,20 @@ QJsonDocument PartyToJson(const TCharacterTable &table, TDumpKeys keys, const co
     return QJsonDocument(party);
 }
 
-TPartyEdits ParseEdits(const QByteArray &json)
+TPartyEdits ParseEdits(const QByteArray &json, const std::string &name)
 {
     // A byte order mark, as some Windows editors write one, is no part of
     // the edits: the scan and the parse both start after it.
     const QByteArray text = json.startsWith("\xEF\xBB\xBF") ? json.mid(3) : json;
-    const TTypedNumbers typed = ScanEdits(text);
-    const QJsonDocument document = ParseDocument(text);
+    CheckText(text, name);
+    const TScannedEdits scanned = ScanEdits(text);
+    const QJsonDocument document = ParseDocument(scanned.forParser);
+    if (scanned.notJsonAt) {
+        // Qt's parser took what the scan did not: the scan has the last word.
+        const auto [line, column] = LineAndColumn(text, *scanned.notJsonAt);
+        Fail(QStringLiteral("line %1, column %2: illegal value").arg(line).arg(column));
+    }
+    const TTypedNumbers &typed = scanned.numbers;
     const QString shape = EditsShape;
     if (!document.isObject())
         Fail(QStringLiteral("the edits must be a JSON object of the form %1").arg(shape));

@@ -20,6 +20,7 @@
 
 #include <cstdint>
 #include <stdexcept>
+#include <string>
 #include <vector>
 
 namespace partyjson {
@@ -29,6 +30,13 @@ namespace partyjson {
 class EEditError : public std::runtime_error {
 public:
     using std::runtime_error::runtime_error;
+};
+
+// A fault of the edits' text as a whole (empty, not UTF-8): the message
+// names the edits itself, and no place in them.
+class EEditsTextError : public EEditError {
+public:
+    using EEditError::EEditError;
 };
 
 // Keys of a character object besides its fields'.
@@ -66,8 +74,10 @@ using TPartyEdits = std::vector<TFieldEdit>;
 
 // Parses the edits and checks their shape; throws EEditError on the first
 // fault. Any whole number from 0 to 4294967295 passes here: whether a value
-// fits its field depends on the record (see CheckEdits).
-TPartyEdits ParseEdits(const QByteArray &json);
+// fits its field depends on the record (see CheckEdits). A number is whole
+// when its decimal text is: 60.0 and 6e1 are, 60.0000000000000001 is not.
+// name: the edits as an EEditsTextError names them.
+TPartyEdits ParseEdits(const QByteArray &json, const std::string &name = "EDITS.json");
 
 // Throws EEditError for the first value outside its field's range. A value
 // equal to the one the record holds now is accepted even then, so that

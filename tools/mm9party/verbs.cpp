@@ -225,7 +225,9 @@ const std::string &ApplyHelp()
         "the one the file holds is accepted even outside these ranges, so what\n"
         "'dump --editable' prints applies back unchanged. Name, NameBytes,\n"
         "SkillListCount and SlotMarkers cannot be changed ('dump --editable'\n"
-        "leaves them out). A key may appear only once in an object. EDITS.json\n"
+        "leaves them out). A key may appear only once in an object. A number is\n"
+        "judged as written: 60.0 and 6e1 are 60, 60.0000000000000001 is no whole\n"
+        "number; 007, 0x10 and 60. are not JSON and are refused. EDITS.json\n"
         "may have at most " +
         std::to_string(MaxEditsMiB) +
         " MiB. All edits are checked before anything is\n"
@@ -233,7 +235,8 @@ const std::string &ApplyHelp()
         LimitsLine() +
         "\n"
         "\n"
-        "The changed values are listed on standard output. When the save\n"
+        "The changed values are listed on standard output; when no value changes,\n"
+        "nothing is written and the report says so. When the save\n"
         "succeeded but that list could not be written, or only closing the file\n"
         "failed after the save was verified, a note on standard error says so\n"
         "and the exit status is still 0.";
@@ -273,7 +276,8 @@ const char *const FindHelp =
     "The search goes at most 10 folders deep (5 below a Windows drive's root),\n"
     "follows no link, passes over the windows and ProgramData folders of a\n"
     "prefix's drive_c (and the system's folders at a Windows drive's root) and\n"
-    "any folder it may not read.\n"
+    "any folder it may not read. When nothing is found and folders were left\n"
+    "below that depth, the message says so.\n"
     "\n"
     "A game under Program Files that is not run as an administrator saves into\n"
     "%LOCALAPPDATA%\\VirtualStore instead, and loads what it finds there: a file\n"
@@ -294,7 +298,8 @@ const char *const FindHelp =
     "read right.\n"
     "\n"
     "Exit status: 0 when a savegame was found, 1 when none was (standard\n"
-    "error names the places searched), 2 for a bad command line.";
+    "error names the places searched; --json still prints the document, with\n"
+    "an empty list), 2 for a bad command line.";
 
 // "2024-05-01T12:03:22Z"
 std::string UtcText(std::int64_t nanoseconds)
@@ -369,6 +374,28 @@ std::string FoundJson(const std::vector<const savegamesearch::TSavegame *> &save
         QJsonDocument(QJsonObject{{"savegames", list}, {"searched", places}}).toJson().toStdString());
 }
 
+// Where the search stopped short, for the line that says nothing was found:
+// the depth alone when every place stopped at the same one.
+std::string StoppedShortNote(const savegamesearch::TSearchResult &result)
+{
+    const std::vector<savegamesearch::TStoppedShort> &stopped = result.stoppedShort;
+    if (stopped.empty())
+        return "";
+    const bool oneDepth = std::all_of(stopped.begin(), stopped.end(), [&](const auto &s) {
+        return s.depth == stopped.front().depth;
+    });
+    if (oneDepth && stopped.size() == result.searched.size())
+        return "; folders more than " + std::to_string(stopped.front().depth) + " deep were not searched";
+    std::string note;
+    for (const savegamesearch::TStoppedShort &place : stopped) {
+        note += note.empty() ? "; folders more than " : ", more than ";
+        note += std::to_string(place.depth);
+        note += " deep in ";
+        note += place.place;
+    }
+    return note + " were not searched";
+}
+
 // Nothing found: where we looked, on one line.
 std::string NothingFound(const savegamesearch::TSearchResult &result, bool given)
 {
@@ -379,7 +406,7 @@ std::string NothingFound(const savegamesearch::TSearchResult &result, bool given
         return given ? "no savegame found: none of the folders given can be searched"
                      : "no savegame found: none of the usual places exists; name the folder to search: "
                        "mm9party find FOLDER";
-    return "no savegame found in " + places;
+    return "no savegame found in " + places + StoppedShortNote(result);
 }
 
 // The edits as bytes, from a file or '-' (standard input). Read in pieces up
@@ -459,7 +486,9 @@ int RunApply(const TCommand &command)
     };
     partyjson::TPartyEdits edits;
     try {
-        edits = partyjson::ParseEdits(ReadEdits(editsPath, editsName));
+        edits = partyjson::ParseEdits(ReadEdits(editsPath, editsName), editsName);
+    } catch (const partyjson::EEditsTextError &) {
+        throw; // names the edits already
     } catch (const partyjson::EEditError &error) {
         throw fromEdits(error);
     }
@@ -487,7 +516,7 @@ int RunApply(const TCommand &command)
 
     const QStringList changes = partyjson::DescribeChanges(before, table);
     const std::string report = changes.isEmpty()
-                                   ? "No value changed; " + ShownPath(savePath) + " saved.\n"
+                                   ? "No value changed; nothing was written to " + ShownPath(savePath) + ".\n"
                                    : changes.join(QLatin1Char('\n')).toStdString() + "\nSaved " + ShownPath(savePath) + ".\n";
     // The save is done and stays done; a reader that went away (say,
     // 'mm9party apply ... | head -0') is no reason to report a failure.
@@ -532,16 +561,15 @@ int RunFind(const TCommand &command)
         for (const savegamesearch::TSavegame &savegame : result.savegames)
             shown.push_back(&savegame);
     }
+    // A program reading the JSON gets a document whatever was found.
+    if (command.IsSet("json"))
+        standardoutput::Write(FoundJson(shown, result.searched));
+    else if (!shown.empty())
+        standardoutput::Write(command.IsSet("newest") ? ShownPath(shown.front()->path) + "\n" : FoundText(shown));
     if (shown.empty()) {
         PrintError(NothingFound(result, given), result.searched);
         return ExitFailure;
     }
-    if (command.IsSet("json"))
-        standardoutput::Write(FoundJson(shown, result.searched));
-    else if (command.IsSet("newest"))
-        standardoutput::Write(ShownPath(shown.front()->path) + "\n");
-    else
-        standardoutput::Write(FoundText(shown));
     return ExitSuccess;
 }
 

@@ -314,10 +314,13 @@ class TWalk {
 public:
     explicit TWalk(std::unordered_set<std::string> roots) : roots_(std::move(roots)) {}
 
-    void Place(const TPlace &place, const std::string &root)
+    // Whether folders were left unvisited below the place's depth.
+    bool Place(const TPlace &place, const std::string &root)
     {
         place_ = &place;
+        stoppedShort_ = false;
         Folder(root, place.virtualStoreName, 0, place.driveRoot, false);
+        return stoppedShort_;
     }
 
     std::vector<TCandidate> Take() { return std::move(candidates_); }
@@ -336,8 +339,11 @@ private:
                     candidate.mirrorKey = Lower(Join(mirror, name));
                 candidate.inVirtualStore = place_->virtualStore;
                 candidates_.push_back(std::move(candidate));
-            } else if (kind == TEntryKind::Folder && depth < place_->depth && !(driveRoot && SkippedAtRoot(name, inPrefix))) {
-                subfolders.emplace_back(name);
+            } else if (kind == TEntryKind::Folder && !(driveRoot && SkippedAtRoot(name, inPrefix))) {
+                if (depth < place_->depth)
+                    subfolders.emplace_back(name);
+                else if (roots_.count(Join(path, name)) == 0)
+                    stoppedShort_ = true;
             }
         });
         for (const std::string &name : subfolders) {
@@ -365,6 +371,7 @@ private:
 
     std::unordered_set<std::string> roots_;
     const TPlace *place_ = nullptr;
+    bool stoppedShort_ = false;
     std::vector<TCandidate> candidates_;
 };
 
@@ -407,7 +414,8 @@ TSearchResult Search(const std::vector<TPlace> &places)
 
     TWalk walk(roots);
     for (const auto &[place, path] : resolved) {
-        walk.Place(place, path);
+        if (walk.Place(place, path))
+            result.stoppedShort.push_back({path, place.depth});
         result.searched.push_back(path);
     }
     const std::vector<TCandidate> candidates = walk.Take();

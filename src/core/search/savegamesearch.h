@@ -59,10 +59,17 @@ struct TSavegame {
     std::string note;
 };
 
+// A place whose search stopped short: folders lay below its depth.
+struct TStoppedShort {
+    std::string place; // resolved, as in TSearchResult::searched
+    int depth = 0;     // the depth it stopped at
+};
+
 struct TSearchResult {
     std::vector<TSavegame> savegames;  // newest first
     std::vector<std::string> searched; // the places that exist, resolved
     std::vector<std::string> missing;  // given places that cannot be searched
+    std::vector<TStoppedShort> stoppedShort;
 };
 
 // The usual places of a Linux system and of a Windows system.
