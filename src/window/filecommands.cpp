@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// File > Open and File > Save: which file they address, the stream each
-// holds for one walk, and the walks they run.
+// File > Open, a dropped savegame and File > Save: which file they address,
+// the stream each holds for one walk, and the walks they run.
 #include "inputhelp.h"
 #include "main.h"
 
@@ -10,11 +10,18 @@
 #include "system/filestream.h"
 #include "systemfilename.h"
 
+#include <QDragEnterEvent>
+#include <QDragMoveEvent>
+#include <QDropEvent>
 #include <QFileInfo>
 #include <QLineEdit>
+#include <QMimeData>
+#include <QTimer>
+#include <QUrl>
 
 #include <exception>
 #include <memory>
+#include <optional>
 
 namespace {
 
@@ -116,3 +123,61 @@ void TForm1::Save1Click(QObject * /*Sender*/)
 
 // A changed name in the save's message reads as the name box showed it.
 void TForm1::WriteSaveGame() { savegame::SaveParty(*SaveStream, Characters, PartyBytes, NameCodePage.page); }
+
+namespace {
+
+// The one local file a drag carries, else nothing: text, several files, a
+// folder or a file elsewhere are no savegame to open. A file that is missing
+// is taken, so that its failure box says why.
+std::optional<QString> DraggedSaveGame(const QMimeData *data)
+{
+    if (!data || !data->hasUrls())
+        return std::nullopt;
+    const QList<QUrl> urls = data->urls();
+    if (urls.size() != 1 || !urls.front().isLocalFile())
+        return std::nullopt;
+    const QString fileName = urls.front().toLocalFile();
+    if (fileName.isEmpty() || QFileInfo(fileName).isDir())
+        return std::nullopt;
+    return fileName;
+}
+
+void TakeOrRefuse(QDropEvent *event)
+{
+    if (DraggedSaveGame(event->mimeData())) {
+        event->setDropAction(Qt::CopyAction);
+        event->accept();
+    } else {
+        event->ignore(); // the no-drop cursor
+    }
+}
+
+} // namespace
+
+// A box takes dropped text by default: a dropped file would be typed into it
+// as its path. Without that, the drag passes on to the window.
+void TForm1::LetDropsReachTheWindow()
+{
+    setAcceptDrops(true);
+    for (QWidget *part : findChildren<QWidget *>())
+        part->setAcceptDrops(false);
+}
+
+void TForm1::dragEnterEvent(QDragEnterEvent *event) { TakeOrRefuse(event); }
+
+void TForm1::dragMoveEvent(QDragMoveEvent *event) { TakeOrRefuse(event); }
+
+void TForm1::dropEvent(QDropEvent *event)
+{
+    const std::optional<QString> fileName = DraggedSaveGame(event->mimeData());
+    if (!fileName) {
+        event->ignore();
+        return;
+    }
+    event->setDropAction(Qt::CopyAction);
+    event->accept();
+    // Once the drag has ended, as the command line's file is opened once the
+    // loop runs: a failure's box stands over the window, and the program the
+    // file came from is not held waiting for the box to be answered.
+    QTimer::singleShot(0, this, [this, name = *fileName] { Guarded([this, &name] { OpenSaveGame(name); }, OpenAgain); });
+}

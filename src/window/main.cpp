@@ -32,6 +32,7 @@ TForm1::TForm1(QWidget *parent) : QMainWindow(parent)
     CreateComponents();
     SetKeyboardOrder();
     ConnectHandlers();
+    LetDropsReachTheWindow();
     resize(ClientWidth, ClientHeight + MainMenu1->sizeHint().height());
     move(193, 109);
 }

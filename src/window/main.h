@@ -190,6 +190,11 @@ public:
 
 protected:
     void showEvent(QShowEvent *event) override;
+    // A savegame dragged onto the window, its boxes included, is opened as
+    // the command line opens one; anything else is refused while dragging.
+    void dragEnterEvent(QDragEnterEvent *event) override;
+    void dragMoveEvent(QDragMoveEvent *event) override;
+    void dropEvent(QDropEvent *event) override;
 
 private:
     void KeepOnScreen();
@@ -197,6 +202,7 @@ private:
     void CreateComponents();
     void SetKeyboardOrder();
     void ConnectHandlers();
+    void LetDropsReachTheWindow();
     void ShowFailure(const std::exception &failure, const TAdviceContext &context) noexcept;
     void ShowNameCodePage();
 
