@@ -9,9 +9,9 @@
 #include <QSize>
 
 struct TScreenFit {
-    QSize clientSize;   // the window without its frame
-    QPoint framePlace;  // the frame's top-left corner
-    bool scrolls;       // the client area is smaller than its controls
+    QSize clientSize;  // the window without its frame
+    QPoint framePlace; // the frame's top-left corner
+    bool scrolls;      // the client area is smaller than its controls
 };
 
 // The window asks for clientSize with its frame's top-left at askedPlace;
