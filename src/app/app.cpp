@@ -21,6 +21,8 @@
 #include <QTimer>
 
 #include <memory>
+#include <string>
+#include <vector>
 
 int main(int argc, char *argv[])
 {
@@ -38,7 +40,17 @@ int main(int argc, char *argv[])
         if (const savegamesearch::TSavegame *newest = savegamesearch::Newest(found))
             fileName = newest->path;
     }
-    TApplication application(argc, argv);
+    // The application object sees the program's name and the toolkit's
+    // options that were taken, and nothing else: not a FILE that looks
+    // like one of its other options. It keeps these words for its life.
+    std::vector<std::string> toolkitWords{argc > 0 ? argv[0] : "mm9edit"};
+    toolkitWords.insert(toolkitWords.end(), options.toolkitArguments.begin(), options.toolkitArguments.end());
+    std::vector<char *> toolkitArgv;
+    for (std::string &word : toolkitWords)
+        toolkitArgv.push_back(word.data());
+    toolkitArgv.push_back(nullptr);
+    int toolkitArgc = int(toolkitWords.size());
+    TApplication application(toolkitArgc, toolkitArgv.data());
     InitApplication();
     const auto window = std::make_unique<TForm1>();
     Form1 = window.get();

@@ -24,7 +24,13 @@ constexpr const char *Usage =
     "      --codepage N  show the characters' names in Windows code page N: 874,\n"
     "                    1250 to 1258\n"
     "  -h, --help        show this help and exit\n"
-    "      --version     show the version and exit\n";
+    "      --version     show the version and exit\n"
+    "\n"
+    "The toolkit's options of the look and the display system, as every Qt\n"
+    "program takes them:\n"
+    "  -style NAME          the widgets' style, such as Fusion or Windows\n"
+    "  -platform NAME       the display system's plugin, such as xcb or wayland\n"
+    "  -platformtheme NAME  the desktop's theme plugin, such as gtk3\n";
 
 // The code-page rules in mm9party's words, so that the two programs say
 // them alike.
@@ -61,6 +67,35 @@ std::optional<std::string_view> CodePageValue(std::string_view argument)
     return argument.substr(1);
 }
 
+// The toolkit's options that change only the look or the display system.
+// Those that change the window's layout (its size and place, the layout's
+// direction, style sheets, fonts) stay unknown options.
+constexpr std::string_view ToolkitOptions[] = {"style", "platform", "platformtheme"};
+
+struct TToolkitOption {
+    std::string_view name;                 // "style"
+    std::optional<std::string_view> value; // given after '=', else the next word
+};
+
+// "-style", "--style", "-style=NAME" or "--style=NAME": the option, else nothing.
+std::optional<TToolkitOption> ToolkitOption(std::string_view argument)
+{
+    if (argument.substr(0, 2) == "--")
+        argument.remove_prefix(2);
+    else if (argument.substr(0, 1) == "-")
+        argument.remove_prefix(1);
+    else
+        return std::nullopt;
+    const std::size_t equals = argument.find('=');
+    const std::string_view name = argument.substr(0, equals);
+    for (std::string_view known : ToolkitOptions)
+        if (name == known)
+            return TToolkitOption{known, equals == std::string_view::npos
+                                             ? std::nullopt
+                                             : std::optional<std::string_view>(argument.substr(equals + 1))};
+    return std::nullopt;
+}
+
 } // namespace
 
 TStartOptions ParseStartOptions(const std::vector<std::string> &arguments, const char *version)
@@ -80,6 +115,17 @@ TStartOptions ParseStartOptions(const std::vector<std::string> &arguments, const
             options.codePage = codepage::ParsePage(value);
             if (!options.codePage)
                 return UsageError("--codepage takes one of " + codepage::PageList() + ", not '" + Excerpt(value) + "'");
+        } else if (const std::optional<TToolkitOption> toolkit = optionsEnded ? std::nullopt : ToolkitOption(argument)) {
+            std::string_view value = toolkit->value.value_or(std::string_view());
+            if (!toolkit->value) {
+                if (++i == arguments.size())
+                    return UsageError("-" + std::string(toolkit->name) + " needs a name");
+                value = arguments[i];
+            }
+            if (value.empty())
+                return UsageError("-" + std::string(toolkit->name) + " needs a name");
+            options.toolkitArguments.push_back("-" + std::string(toolkit->name));
+            options.toolkitArguments.emplace_back(value);
         } else if (!optionsEnded && argument == "--") {
             optionsEnded = true;
         } else if (!optionsEnded && AsksForHelp(argument)) {

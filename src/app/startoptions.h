@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // mm9edit's command line: `mm9edit [FILE]`, `--newest`, `--codepage N`,
-// `--help`, `--version`. Read
+// `--help`, `--version`, and the toolkit's options of the look and the
+// display system: `-style NAME`, `-platform NAME`, `-platformtheme NAME`. Read
 // before the application object exists, so that --help and --version work
 // without a display.
 
@@ -15,6 +16,9 @@ struct TStartOptions {
     std::string text;              // what to tell before ending: the help, the version, the usage error
     bool newest = false;           // open the newest savegame found (mm9party find --newest)
     std::optional<int> codePage{}; // the code page names are shown in, whatever the file's place
+    // The toolkit's options that were given, each as two words ("-style",
+    // "Fusion"), for the application object; no other word reaches it.
+    std::vector<std::string> toolkitArguments{};
 };
 
 // Parses the arguments and says what to tell: the help, the version or what

@@ -2,6 +2,7 @@
 #include "main.h"
 
 #include "errorbox.h"
+#include "screenfit.h"
 #include "tabcontrol.h"
 #include "version.h"
 
@@ -12,6 +13,7 @@
 #include <QScrollArea>
 #include <QShowEvent>
 #include <QStyle>
+#include <QWindow>
 
 #include <algorithm>
 #include <cmath>
@@ -46,12 +48,39 @@ TForm1::~TForm1()
 void TForm1::showEvent(QShowEvent *event)
 {
     QMainWindow::showEvent(event);
-    // Once, when the window first comes up: its frame is known by then,
-    // and it is not on the screen yet.
+    // Once, when the window first comes up: it is not on the screen yet.
     if (!placedOnScreen_ && !event->spontaneous()) {
         placedOnScreen_ = true;
         KeepOnScreen();
     }
+}
+
+// An X11 window manager frames the window only once it is shown, and the
+// frame's size becomes known when it moves, resizes or activates the
+// window. Placed with a frame of nothing, a window as high as the screen
+// would have its title bar above it; it is placed once more with the real
+// frame, once: a frame that changes later is the player's business.
+bool TForm1::event(QEvent *event)
+{
+    const bool handled = QMainWindow::event(event);
+    const QEvent::Type type = event->type();
+    if (type == QEvent::Move || type == QEvent::Resize || type == QEvent::ActivationChange)
+        PlaceWithRealFrame();
+    return handled;
+}
+
+void TForm1::PlaceWithRealFrame()
+{
+    if (placedOnScreen_ && !placedWithRealFrame_ && FrameMargins() != placedWithFrame_) {
+        placedWithRealFrame_ = true;
+        KeepOnScreen();
+    }
+}
+
+QMargins TForm1::FrameMargins() const
+{
+    const QWindow *native = windowHandle();
+    return native ? native->frameMargins() : QMargins();
 }
 
 // The window's place and size are counted in pixels of 96 DPI; at a larger
@@ -71,24 +100,19 @@ void TForm1::KeepOnScreen()
     // last row of device pixels past the edge.
     if (shownOn->devicePixelRatio() != std::floor(shownOn->devicePixelRatio()))
         area.adjust(0, 0, -1, -1);
-    const QRect frame = frameGeometry();
-    const QSize frameExtra = frame.size() - size();
-    const bool tooWide = frame.width() > area.width();
-    const bool tooHigh = frame.height() > area.height();
-    if (tooWide || tooHigh) {
+    placedWithFrame_ = FrameMargins();
+    const int bar = style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, this);
+    const QSize clientSize = qobject_cast<QScrollArea *>(centralWidget()) ? unscrolledSize_ : size();
+    const TScreenFit fit = FitOnScreen(area, frameGeometry().topLeft(), clientSize, placedWithFrame_, bar);
+    if (fit.scrolls) {
         LetClientAreaScroll();
-        // Room for the scroll bar where there is room: scrolling one way
-        // need not take the other with it.
-        const int bar = style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, this);
-        const QSize wanted = size() + QSize(tooHigh ? bar : 0, tooWide ? bar : 0);
-        resize(std::min(wanted.width(), area.width() - frameExtra.width()),
-               std::min(wanted.height(), area.height() - frameExtra.height()));
+        resize(fit.clientSize);
     }
-    const QSize fitted = size() + frameExtra;
-    const int left = std::max(area.left(), std::min(frame.left(), area.right() + 1 - fitted.width()));
-    const int top = std::max(area.top(), std::min(frame.top(), area.bottom() + 1 - fitted.height()));
-    if (QPoint(left, top) != frame.topLeft())
-        move(left, top);
+    // The client's own place: with the frame's, a window manager that frames
+    // the window later may count it from the client's corner.
+    const QRect client(fit.framePlace + QPoint(placedWithFrame_.left(), placedWithFrame_.top()), size());
+    if (client.topLeft() != geometry().topLeft())
+        setGeometry(client);
 }
 
 // The client area keeps its size and place of controls; the window shows
@@ -98,6 +122,7 @@ void TForm1::LetClientAreaScroll()
     QWidget *client = centralWidget();
     if (!client || qobject_cast<QScrollArea *>(client))
         return;
+    unscrolledSize_ = size();
     client->setMinimumSize(client->size());
     auto *scroller = new QScrollArea(this);
     scroller->setObjectName(QStringLiteral("ClientScroller"));

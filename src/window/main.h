@@ -9,6 +9,7 @@
 #include "system/failureadvice.h"
 
 #include <QMainWindow>
+#include <QMargins>
 
 #include <exception>
 #include <memory>
@@ -195,9 +196,12 @@ protected:
     void dragEnterEvent(QDragEnterEvent *event) override;
     void dragMoveEvent(QDragMoveEvent *event) override;
     void dropEvent(QDropEvent *event) override;
+    bool event(QEvent *event) override;
 
 private:
     void KeepOnScreen();
+    QMargins FrameMargins() const;
+    void PlaceWithRealFrame();
     void LetClientAreaScroll();
     void CreateComponents();
     void SetKeyboardOrder();
@@ -207,6 +211,9 @@ private:
     void ShowNameCodePage();
 
     bool placedOnScreen_ = false;
+    bool placedWithRealFrame_ = false;
+    QMargins placedWithFrame_;
+    QSize unscrolledSize_; // the window's size before its client area scrolled
 };
 
 // What a file failure's details tell the player to run again.

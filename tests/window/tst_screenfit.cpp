@@ -6,6 +6,7 @@
 // control reachable, by scrolling where the screen is smaller than the
 // window.
 
+#include "screenfit.h"
 #include "windowtest.h"
 
 #include <QAbstractButton>
@@ -38,6 +39,8 @@ private slots:
     void insideTheScreensFreeArea();
     void movedNoMoreThanNeeded();
     void everyInputCanBeReached();
+    void titleBarStaysOnTheScreen_data();
+    void titleBarStaysOnTheScreen();
 
 private:
     QRect FreeArea() const { return form_->screen()->availableGeometry(); }
@@ -114,6 +117,48 @@ void TestScreenFit::everyInputCanBeReached()
         QVERIFY2(view->rect().contains(shown),
                  qPrintable(input->objectName() + " at " + Describe(shown) + " in " + Describe(view->rect())));
     }
+}
+
+// The frame a window manager draws, in window pixels: at a scale of 1.5 a
+// title bar of 20 device pixels is 13 of them. Its size is known only once
+// the window is framed, so the window is placed with it given.
+void TestScreenFit::titleBarStaysOnTheScreen_data()
+{
+    QTest::addColumn<QRect>("area");
+    QTest::addColumn<QMargins>("frame");
+    QTest::addColumn<QPoint>("place"); // the frame's top-left corner
+    QTest::addColumn<QSize>("size");   // the window without its frame
+    QTest::addColumn<bool>("scrolls");
+
+    // 1280 x 800 at 1.5 is 853 x 533 window pixels, one less at a
+    // fractional scale; the window is 721 x 591 with its menu.
+    QTest::newRow("1280x800 at 1.5, 20 px title bar: shrinks below it")
+        << QRect(0, 0, 852, 532) << QMargins(1, 13, 1, 3) << QPoint(113, 0) << QSize(737, 516) << true;
+    QTest::newRow("1280x800 at 1.5, frame not known yet: the whole height")
+        << QRect(0, 0, 852, 532) << QMargins() << QPoint(115, 0) << QSize(737, 532) << true;
+    QTest::newRow("1280x800 at 1.25, 20 px title bar: fits, moved up to its bottom")
+        << QRect(0, 0, 1023, 639) << QMargins(1, 16, 1, 4) << QPoint(193, 28) << QSize(721, 591) << false;
+    QTest::newRow("1280x1024, 20 px title bar: fits where it asks")
+        << QRect(0, 0, 1280, 1024) << QMargins(1, 20, 1, 5) << QPoint(193, 109) << QSize(721, 591) << false;
+    QTest::newRow("a panel above: the title bar below the panel")
+        << QRect(0, 30, 852, 502) << QMargins(1, 13, 1, 3) << QPoint(113, 30) << QSize(737, 486) << true;
+    QTest::newRow("a panel on the left, a narrow screen: the left border beside it")
+        << QRect(48, 0, 700, 1000) << QMargins(4, 20, 4, 4) << QPoint(48, 109) << QSize(692, 607) << true;
+}
+
+void TestScreenFit::titleBarStaysOnTheScreen()
+{
+    QFETCH(QRect, area);
+    QFETCH(QMargins, frame);
+    QFETCH(QPoint, place);
+    QFETCH(QSize, size);
+    QFETCH(bool, scrolls);
+    const TScreenFit fit = FitOnScreen(area, AskedPlace, QSize(721, 591), frame, 16);
+    QCOMPARE(fit.framePlace, place);
+    QCOMPARE(fit.clientSize, size);
+    QCOMPARE(fit.scrolls, scrolls);
+    const QRect whole(fit.framePlace, fit.clientSize.grownBy(frame));
+    QVERIFY2(area.contains(whole), qPrintable(Describe(whole) + " in " + Describe(area)));
 }
 
 int main(int argc, char **argv)
