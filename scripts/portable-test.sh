@@ -156,7 +156,9 @@ wayland_window_is_up() {
 up_or_ended() { wayland_window_is_up || ! kill -0 "$editor" 2>/dev/null; }
 wait_until "the window on Wayland, or the editor's end" up_or_ended
 check "portable on Wayland" "the window came up natively, with the toplevel's title and a buffer" wayland_window_is_up
-kill "$(cat "$runtime/editor.pid")" 2>/dev/null || true
+# Its pid inside the system is the host's (no pid namespace); ended only
+# while it still runs, so that no other process of that number is hit.
+if kill -0 "$editor" 2>/dev/null; then kill "$(cat "$runtime/editor.pid")"; fi
 status=0
 wait "$editor" || status=$?
 check "portable on Wayland" "it ran until SIGTERM ended it (status $status)" test "$status" = 143
