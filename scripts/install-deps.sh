@@ -81,6 +81,8 @@ portable_packages=(
   imagemagick
   desktop-file-utils # install.sh's desktop entry
   dpkg-dev
+  qt6-wayland        # the Wayland platform plugins the portable build carries
+  weston             # a headless Wayland compositor for its window
 )
 
 # clang++, the distribution's version (14 on Debian 12), its sanitizers'

@@ -10,6 +10,10 @@
 #                           sample and dump are byte for byte the package's
 #                           (Debian 12), and the window comes up on the
 #                           sample, on an Xvfb of this machine
+#   portable on Wayland     the same, natively on a headless Weston of this
+#                           machine, with no X11 display
+#   no display              mm9edit's one sentence; --help, --version and
+#                           mm9party run
 #   package on Debian 13    installed with apt into a fresh Debian 13: both
 #                           programs run, the window on the sample
 #   install.sh              into an empty home: the desktop entry validates,
@@ -40,7 +44,8 @@ done
 desktop_base=(libx11-6 libx11-xcb1 libxcb1 libxcb-icccm4 libxcb-image0 libxcb-keysyms1 libxcb-randr0
   libxcb-render0 libxcb-render-util0 libxcb-shape0 libxcb-shm0 libxcb-sync1 libxcb-xfixes0 libxcb-xkb1
   libxcb-util1 libsm6 libice6 libxkbcommon0 libxkbcommon-x11-0 libfontconfig1 libfreetype6 libharfbuzz0b
-  libpng16-16t64 zlib1g libzstd1 libglib2.0-0t64 libdbus-1-3 libegl1 libglx0 libopengl0)
+  libpng16-16t64 zlib1g libzstd1 libglib2.0-0t64 libdbus-1-3 libegl1 libglx0 libopengl0
+  libwayland-client0 libwayland-cursor0 libwayland-egl1)
 
 patience=${PORTABLE_TEST_PATIENCE:-300} # apt in Debian 13 downloads Qt on a cold machine
 failures=0
@@ -62,6 +67,7 @@ check() { # check ROW WHAT CONDITION...
     failures=$((failures + 1))
   fi
 }
+not() { ! "$@"; }
 step() { printf '\n== portable test: %s (at %d s)\n' "$1" "$SECONDS"; }
 
 scripts/install-deps.sh --portable
@@ -123,6 +129,53 @@ check "portable on Debian 13" "has no Qt library of its own" \
 SHOT=${MM9_PORTABLE_SHOT:-} a_window_comes_up "$work/portable-window.log" \
   in_system "$trixie" "$portable/mm9edit" /share/portable.hdr
 check "portable on Debian 13" "the window came up on the sample" true
+
+step "portable on Wayland, in Debian 13"
+# A headless Weston of the host, its socket in a folder bound into the
+# system; no X11 display and no QT_QPA_PLATFORM, so Qt picks Wayland as on
+# a Wayland session without XWayland. The window is up once the editor has
+# given its toplevel the title and attached a buffer to it (WAYLAND_DEBUG's
+# log of what the client sent: "object@id" until libwayland 1.22, "object#id" since).
+runtime=$work/share/wayland
+mkdir -m 700 "$runtime"
+XDG_RUNTIME_DIR=$runtime weston --backend=headless-backend.so --socket=mm9 --idle-time=0 \
+  >"$work/weston.log" 2>&1 &
+weston=$!
+wait_until "Weston's socket" test -S "$runtime/mm9"
+wayland_log=$runtime/editor.log
+: >"$wayland_log"
+# shellcheck disable=SC2016 # the inner shell expands its own arguments
+DISPLAY="" in_system "$trixie" env XDG_RUNTIME_DIR=/share/wayland WAYLAND_DISPLAY=mm9 WAYLAND_DEBUG=client \
+  sh -c 'echo $$ >/share/wayland/editor.pid; exec "$@"' sh "$portable/mm9edit" /share/portable.hdr \
+  >"$wayland_log" 2>&1 &
+editor=$!
+wayland_window_is_up() {
+  grep -q 'xdg_toplevel[@#][0-9]*\.set_title("[^"]*Savegame Editor v' "$wayland_log" &&
+    grep -q 'wl_surface[@#][0-9]*\.attach(wl_buffer[@#]' "$wayland_log"
+}
+up_or_ended() { wayland_window_is_up || ! kill -0 "$editor" 2>/dev/null; }
+wait_until "the window on Wayland, or the editor's end" up_or_ended
+check "portable on Wayland" "the window came up natively, with the toplevel's title and a buffer" wayland_window_is_up
+# Its pid inside the system is the host's (no pid namespace); ended only
+# while it still runs, so that no other process of that number is hit.
+if kill -0 "$editor" 2>/dev/null; then kill "$(cat "$runtime/editor.pid")"; fi
+status=0
+wait "$editor" || status=$?
+check "portable on Wayland" "it ran until SIGTERM ended it (status $status)" test "$status" = 143
+check "portable on Wayland" "Qt warned of nothing (no qt.qpa line)" not grep -q 'qt\.qpa' "$wayland_log"
+kill "$weston"
+wait "$weston" || true
+
+step "portable with no display, in Debian 13"
+sentence="mm9edit needs a display: neither DISPLAY (X11) nor WAYLAND_DISPLAY (Wayland) is set."
+status=0
+DISPLAY="" in_system "$trixie" "$portable/mm9edit" /share/portable.hdr 2>"$work/no-display.txt" || status=$?
+check "no display" "the terminal reads the sentence, the status is 1" \
+  test "$(cat "$work/no-display.txt")/$status" = "$sentence/1"
+without_display() { DISPLAY="" in_system "$trixie" "$@" >/dev/null; }
+check "no display" "mm9edit --help still runs" without_display "$portable/mm9edit" --help
+check "no display" "mm9edit --version still runs" without_display "$portable/mm9edit" --version
+check "no display" "mm9party still runs" without_display "$portable/mm9party" dump /share/portable.hdr
 
 step "package on Debian 13"
 # Installed, then used, in one fresh system; the window last.

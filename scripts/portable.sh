@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: GPL-3.0-or-later
 # The portable Linux build: dist/mm9edit-<version>-linux-x86_64.tar.gz, for
-# any x86-64 Linux desktop with glibc 2.35 or newer and X11 (or XWayland),
+# any x86-64 Linux desktop with glibc 2.35 or newer and X11 or Wayland,
 # with nothing installed and no root (a Steam Deck, Fedora, Arch, Ubuntu).
 #   scripts/portable.sh              builds the programs as the package has
 #                                    them (build-package/, shared with
@@ -17,9 +17,10 @@
 #
 # Inside: the two programs, built here, and the Qt libraries and whatever
 # else they need of Debian 12's, beside them in lib/ and found through
-# $ORIGIN; Qt's X11 platform plugin and its input-context plugins (compose:
-# dead keys; IBus); the window's face, Liberation Sans, which the program
-# loads from share/mm9edit/fonts. Taken from the system, and only these: a
+# $ORIGIN; Qt's X11 and Wayland platform plugins, the Wayland plugin's
+# EGL buffers, xdg-shell integration and title-bar decoration, and the
+# input-context plugins (compose: dead keys; IBus); the window's face,
+# Liberation Sans, which the program loads from share/mm9edit/fonts. Taken from the system, and only these: a
 # desktop's base (system_library below). Each launcher (mm9edit, mm9party
 # at the top) checks the system's glibc first and says in one sentence what
 # is needed. install.sh puts it under ~/.local; README-Linux.txt is the
@@ -37,8 +38,13 @@ build="build-portable"
 programs="build-package"
 qt_libs=/usr/lib/x86_64-linux-gnu
 qt_plugins=$qt_libs/qt6/plugins
+# Wayland: the platform plugin, its EGL buffers (without them Qt warns at
+# every start), the shell every compositor speaks (xdg-shell), and the
+# decoration Qt draws where the compositor draws none (GNOME's).
 plugins=(platforms/libqxcb.so platforminputcontexts/libcomposeplatforminputcontextplugin.so
-  platforminputcontexts/libibusplatforminputcontextplugin.so)
+  platforminputcontexts/libibusplatforminputcontextplugin.so
+  platforms/libqwayland-generic.so wayland-graphics-integration-client/libqt-plugin-wayland-egl.so
+  wayland-shell-integration/libxdg-shell.so wayland-decoration-client/libbradient.so)
 fonts=(/usr/share/fonts/truetype/liberation2/LiberationSans-{Regular,Bold}.ttf)
 
 step() { printf '\n== portable: %s (at %d s)\n' "$1" "$SECONDS"; }
@@ -46,7 +52,9 @@ step() { printf '\n== portable: %s (at %d s)\n' "$1" "$SECONDS"; }
 # What a desktop's base has, and the portable build takes from the system:
 # the C library and the C++ runtime, X11 and xcb with the xcb utility
 # libraries, xkbcommon, fontconfig, freetype, harfbuzz, libpng, zlib, zstd,
-# GLib, D-Bus, the OpenGL/EGL loaders.
+# GLib, D-Bus, the OpenGL/EGL loaders, and the Wayland client, cursor and
+# EGL libraries (every Wayland desktop has them: its own programs use
+# them). Qt's Wayland library is inside.
 system_library() { # system_library SONAME
   case $1 in
     ld-linux-x86-64.so.2 | libc.so.6 | libm.so.6 | libdl.so.2 | libpthread.so.0 | librt.so.1 | \
@@ -54,7 +62,8 @@ system_library() { # system_library SONAME
       libX11.so.6 | libX11-xcb.so.1 | libxcb.so.1 | libxcb-*.so.* | libSM.so.6 | libICE.so.6 | \
       libxkbcommon.so.0 | libxkbcommon-x11.so.0 | libfontconfig.so.1 | libfreetype.so.6 | \
       libharfbuzz.so.0 | libpng16.so.16 | libz.so.1 | libzstd.so.1 | libglib-2.0.so.0 | \
-      libgthread-2.0.so.0 | libdbus-1.so.3 | libEGL.so.1 | libGL.so.1 | libGLX.so.0 | libOpenGL.so.0)
+      libgthread-2.0.so.0 | libdbus-1.so.3 | libEGL.so.1 | libGL.so.1 | libGLX.so.0 | libOpenGL.so.0 | \
+      libwayland-client.so.0 | libwayland-cursor.so.0 | libwayland-egl.so.1)
       return 0 ;;
   esac
   return 1

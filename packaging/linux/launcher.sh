@@ -5,7 +5,8 @@
 # known to be new enough. Without this check, a system with an older GNU C
 # library would only show the loader's "GLIBC_2.xx not found"; here the
 # player reads which version is needed and which the system has, in the
-# terminal and, when started from the desktop, in a dialog box.
+# terminal and, when started from the desktop, in a dialog box. The
+# window's launcher also makes sure there is a display to show it on.
 # Plain sh: it must run wherever the programs cannot.
 set -u
 needed=@GLIBC_NEEDED@ # the newest glibc symbol version anything inside needs
@@ -60,12 +61,26 @@ if older "$have" "$needed"; then
   exit 1
 fi
 
-# Only the X11 platform plugin is inside: a session that asks Qt for
-# another (wayland, say) gets XWayland. The system's Qt plugins are of
+# The window needs a display, X11 or Wayland; without one Qt would only
+# abort with a hint at reinstalling. Help, the version and mm9party need
+# none, nor a platform the player names (offscreen, say).
+needs_display() {
+  [ "$program" = mm9edit ] || return 1
+  [ -z "${DISPLAY:-}${WAYLAND_DISPLAY:-}${QT_QPA_PLATFORM:-}" ] || return 1
+  for argument in "$@"; do
+    case $argument in
+      --) break ;;
+      --help | -h | --version | -platform | -platform=* | --platform | --platform=*) return 1 ;;
+    esac
+  done
+}
+if needs_display "$@"; then
+  echo "$program needs a display: neither DISPLAY (X11) nor WAYLAND_DISPLAY (Wayland) is set." >&2
+  exit 1
+fi
+
+# Qt picks the platform plugin as for any Qt program (Wayland on a Wayland
+# session, else X11); both are inside. The system's Qt plugins are of
 # another Qt and stay out.
-case ${QT_QPA_PLATFORM:-} in
-  "" | xcb*) ;;
-  *) export QT_QPA_PLATFORM=xcb ;;
-esac
 unset QT_PLUGIN_PATH
 exec "$here/bin/$program" "$@"
