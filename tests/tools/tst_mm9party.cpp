@@ -592,23 +592,24 @@ void TestMm9Party::applyChangesExactlyTheEditedField_data()
     QTest::addColumn<int>("offset");
     QTest::addColumn<int>("width");
     QTest::addColumn<quint32>("stored"); // as the file holds it
+    QTest::addColumn<QString>("said");   // apply's line, with the old value left out
 
-    QTest::newRow("Level of character 1") << 1 << "Level" << -1 << 77u << TAnchor::Block << 65 << 4 << 77u;
+    QTest::newRow("Level of character 1") << 1 << "Level" << -1 << 77u << TAnchor::Block << 65 << 4 << 77u << "Character2: Level: * -> 77";
     QTest::newRow("Experience at the top of the range")
-        << 0 << "Experience" << -1 << 2147483647u << TAnchor::Block << 69 << 4 << 2147483647u;
-    QTest::newRow("HitPoints of character 3") << 3 << "HitPoints" << -1 << 4321u << TAnchor::Block << 77 << 4 << 4321u;
+        << 0 << "Experience" << -1 << 2147483647u << TAnchor::Block << 69 << 4 << 2147483647u << "Character1: Experience: * -> 2147483647";
+    QTest::newRow("HitPoints of character 3") << 3 << "HitPoints" << -1 << 4321u << TAnchor::Block << 77 << 4 << 4321u << "Character4: Hit Points: * -> 4321";
     QTest::newRow("Spirit resistance of character 2")
-        << 2 << "Resistances" << 3 << 99u << TAnchor::X << 12 << 4 << 99u;
-    QTest::newRow("ClassIndex of character 3") << 3 << "ClassIndex" << -1 << 13u << TAnchor::Z << 4 << 4 << 13u;
-    QTest::newRow("SkillPoints of character 1") << 1 << "SkillPoints" << -1 << 250u << TAnchor::Z << 60 << 4 << 250u;
-    QTest::newRow("Luck of character 0") << 0 << "Stats" << 5 << 1000u << TAnchor::Z << 78 + 25 << 4 << 1000u;
+        << 2 << "Resistances" << 3 << 99u << TAnchor::X << 12 << 4 << 99u << "Character3: Spirit resistance: * -> 99";
+    QTest::newRow("ClassIndex of character 3") << 3 << "ClassIndex" << -1 << 13u << TAnchor::Z << 4 << 4 << 13u << "Character4: Class: * -> Druid";
+    QTest::newRow("SkillPoints of character 1") << 1 << "SkillPoints" << -1 << 250u << TAnchor::Z << 60 << 4 << 250u << "Character2: Skill Points: * -> 250";
+    QTest::newRow("Luck of character 0") << 0 << "Stats" << 5 << 1000u << TAnchor::Z << 78 + 25 << 4 << 1000u << "Character1: Luck: * -> 1000";
     QTest::newRow("Speed potion flag of character 1")
-        << 1 << "PotionFlags" << 4 << 1u << TAnchor::Z << 82 + 20 << 1 << 1u;
+        << 1 << "PotionFlags" << 4 << 1u << TAnchor::Z << 82 + 20 << 1 << 1u << "Character2: Speed potion flag: * -> 1";
     QTest::newRow("Meditation level of character 2")
-        << 2 << "SkillLevels" << 22 << 60u << TAnchor::Z << 157 + 88 << 4 << 60u;
+        << 2 << "SkillLevels" << 22 << 60u << TAnchor::Z << 157 + 88 << 4 << 60u << "Character3: Meditation skill level: * -> 60";
     QTest::newRow("Blade rank to N/A, stored as -1")
-        << 0 << "SkillRanks" << 0 << 4u << TAnchor::Z << 249 << 4 << 0xFFFFFFFFu;
-    QTest::newRow("Bow rank from N/A to GM") << 2 << "SkillRanks" << 2 << 3u << TAnchor::Z << 249 + 8 << 4 << 3u;
+        << 0 << "SkillRanks" << 0 << 4u << TAnchor::Z << 249 << 4 << 0xFFFFFFFFu << "Character1: Blade rank: * -> N/A";
+    QTest::newRow("Bow rank from N/A to GM") << 2 << "SkillRanks" << 2 << 3u << TAnchor::Z << 249 + 8 << 4 << 3u << "Character3: Bow rank: N/A -> GM";
 }
 
 // The edit goes in as JSON with the character named by "index" and every
@@ -623,6 +624,7 @@ void TestMm9Party::applyChangesExactlyTheEditedField()
     QFETCH(int, offset);
     QFETCH(int, width);
     QFETCH(quint32, stored);
+    QFETCH(QString, said);
 
     const QString file = path("party.hdr");
     QVERIFY(makeSample(file));
@@ -643,7 +645,10 @@ void TestMm9Party::applyChangesExactlyTheEditedField()
 
     const TRun apply = runTool({"apply", file, edits});
     QCOMPARE(apply.exitCode, 0);
-    QVERIFY2(apply.out.contains(key.toUtf8()), apply.out.constData());
+    // In the window's words; "*" stands for the sample's old value.
+    const QStringList lines = QString::fromUtf8(apply.out).split('\n');
+    const QRegularExpression line('^' + QRegularExpression::escape(said).replace("\\*", "[^ ]+") + '$');
+    QVERIFY2(lines.size() == 3 && line.match(lines[0]).hasMatch(), apply.out.constData());
 
     const QByteArray after = readFile(file);
     QCOMPARE(after.size(), before.size());
@@ -1328,12 +1333,26 @@ void TestMm9Party::unixConventions_data()
            })
         << QByteArrayList{"diff", "a.hdr", "b.hdr"} << none << TOutputTo::Captured << 0 << QByteArray()
         << TCheck([](const std::string &, const TRawRun &run) { return expect(run.out.isEmpty(), run.out); });
-    QTest::newRow("diff of different parties")
+    QTest::newRow("diff of different parties, in words")
         << TPrepare([](const std::string &dir) {
                putSample(dir);
                writeBytes(dir + "b.hdr", savegame::BuildSaveImage(changedParty(), DefaultSeed));
            })
         << QByteArrayList{"diff", "a.hdr", "b.hdr"} << none << TOutputTo::Captured << 1 << QByteArray()
+        << TCheck([](const std::string &, const TRawRun &run) {
+               const TCharacterTable sample = savegame::MakeSampleParty(DefaultSeed).table;
+               const QByteArray expected = QString("Character2: Level: %1 -> 77\nCharacter4: Endurance: %2 -> 55\n")
+                                               .arg(sample[1].Level)
+                                               .arg(sample[3].Stats[2])
+                                               .toUtf8();
+               return expect(run.out == expected, run.out);
+           });
+    QTest::newRow("diff --keys of different parties, as scripts read it")
+        << TPrepare([](const std::string &dir) {
+               putSample(dir);
+               writeBytes(dir + "b.hdr", savegame::BuildSaveImage(changedParty(), DefaultSeed));
+           })
+        << QByteArrayList{"diff", "--keys", "a.hdr", "b.hdr"} << none << TOutputTo::Captured << 1 << QByteArray()
         << TCheck([](const std::string &, const TRawRun &run) {
                const TCharacterTable sample = savegame::MakeSampleParty(DefaultSeed).table;
                const QByteArray expected = QString("characters[1].Level: %1 77\ncharacters[3].Stats[2]: %2 55\n")
@@ -1516,7 +1535,7 @@ void TestMm9Party::namesShowInTheCodePageTheirGameRanUnder_data()
     QTest::newRow("diff: the same bytes in a Russian prefix and outside any are the same names")
         << QStringList{"diff", ru, "@DIR@/common/ru.hdr"} << "C.UTF-8" << 0 << QStringList{} << true;
     QTest::newRow("diff: a Czech and a Russian party, each in its own code page")
-        << QStringList{"diff", cz, ru} << "" << 1 << QStringList{"characters[0].Name: \"Šťastný\" \"Алексей\"\n"}
+        << QStringList{"diff", cz, ru} << "" << 1 << QStringList{"Character1: Name: \"Šťastný\" -> \"Алексей\"\n"}
         << true;
 }
 

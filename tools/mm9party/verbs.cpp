@@ -235,7 +235,8 @@ const std::string &ApplyHelp()
         LimitsLine() +
         "\n"
         "\n"
-        "The changed values are listed on standard output; when no value changes,\n"
+        "The changed values are listed on standard output in diff's words\n"
+        "(Character1: Might: 15 -> 30); when no value changes,\n"
         "nothing is written and the report says so. When the save\n"
         "succeeded but that list could not be written, or only closing the file\n"
         "failed after the save was verified, a note on standard error says so\n"
@@ -245,11 +246,17 @@ const std::string &ApplyHelp()
 
 const char *const DiffHelp =
     "Reads the parties of A.hdr and B.hdr (both files are only read) and\n"
-    "prints one line for each value that differs, in the keys and order of\n"
-    "dump, read-only fields included:\n"
-    "  characters[1].Stats[2]: 40 50\n"
-    "The value of A.hdr comes first; texts are quoted as in JSON. Names are\n"
-    "compared by their bytes, and each is shown in its own file's code page.\n"
+    "prints one line for each value that differs, read-only fields included,\n"
+    "character by character in the order of the editor's window, with the\n"
+    "names its tabs and labels use:\n"
+    "  Character2: Dodge rank: Normal -> Master\n"
+    "  Character4: Endurance: 40 -> 50\n"
+    "The value of A.hdr comes first. A class or rank past the editor's lists\n"
+    "shows its number; texts are quoted as in JSON. Names are compared by\n"
+    "their bytes, and each is shown in its own file's code page.\n"
+    "\n"
+    "With --keys, each line names the value by dump's keys and order instead,\n"
+    "for programs: characters[1].Stats[2]: 40 50\n"
     "\n"
     "Exit status as diff(1): 0 when the parties are the same, 1 when they\n"
     "differ, 2 on any trouble (a file that cannot be read, a bad command\n"
@@ -536,8 +543,10 @@ int RunDiff(const TCommand &command)
     TakeCodePage(command);
     const TCharacterTable left = ReadParty(command.arguments[0]);
     const TCharacterTable right = ReadParty(command.arguments[1]);
-    const QStringList lines = partyjson::DescribeDifferences({left, codepage::ChoiceFor(command.arguments[0])},
-                                                             {right, codepage::ChoiceFor(command.arguments[1])});
+    const partyjson::TShownParty a{left, codepage::ChoiceFor(command.arguments[0])};
+    const partyjson::TShownParty b{right, codepage::ChoiceFor(command.arguments[1])};
+    const QStringList lines = command.IsSet("keys") ? partyjson::DescribeDifferences(a, b)
+                                                    : partyjson::DescribeDifferencesInWords(a, b);
     if (lines.isEmpty())
         return ExitSuccess;
     standardoutput::Write((lines.join(QLatin1Char('\n')) + QLatin1Char('\n')).toStdString());
@@ -591,7 +600,8 @@ const std::vector<TVerb> &Verbs()
          dumpHelp.c_str(), "Print the four characters as JSON.", RunDump, ExitFailure},
         {"apply", "FILE.hdr EDITS.json", 2, {CodePageOption}, ApplyHelp().c_str(),
          "Change the fields given in EDITS.json and save them into FILE.hdr in place.", RunApply, ExitFailure, true},
-        {"diff", "A.hdr B.hdr", 2, {CodePageOption}, diffHelp.c_str(), "List the values that differ.", RunDiff,
+        {"diff", "A.hdr B.hdr", 2,
+         {{"keys", nullptr, "Name the values by dump's keys, as programs read them."}, CodePageOption}, diffHelp.c_str(), "List the values that differ.", RunDiff,
          ExitUsage},
         {"find", "[FOLDER...]", AnyArgumentCount,
          {{"newest", nullptr, "Print only the path of the newest savegame the game loads."},
