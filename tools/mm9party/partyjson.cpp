@@ -180,6 +180,15 @@ void AddWordedValues(QStringList &lines, std::size_t position, const TCharacterF
 
 } // namespace
 
+QString EditableKeys()
+{
+    QStringList keys;
+    for (const TCharacterField &field : CharacterFields)
+        if (field.use == TFieldUse::Editable)
+            keys << KeyOf(field);
+    return keys.join(QStringLiteral(", "));
+}
+
 QString CharacterKeys()
 {
     QStringList keys{QString::fromLatin1(IndexKey)};

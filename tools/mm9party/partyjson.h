@@ -47,6 +47,8 @@ inline const QString EditsShape = QStringLiteral("{\"characters\": [{...}, ...]}
 
 // The keys a character object takes, for messages: "index, Level, ...".
 QString CharacterKeys();
+// The keys of the fields a player may change: "Level, Experience, ...".
+QString EditableKeys();
 
 enum class TDumpKeys {
     All,          // every field, read-only ones included
