@@ -469,6 +469,11 @@ private slots:
 
     void applyChangesExactlyTheEditedField_data();
     void applyChangesExactlyTheEditedField();
+    void copyBringsTheCharactersValues_data();
+    void copyBringsTheCharactersValues();
+    void copyRefusesAndLeavesTheTarget_data();
+    void copyRefusesAndLeavesTheTarget();
+    void copyTakesAValuePastTheListThatTheTargetHolds();
     void applyRefusesBadEditsAndLeavesTheFile_data();
     void applyRefusesBadEditsAndLeavesTheFile();
 
@@ -592,23 +597,24 @@ void TestMm9Party::applyChangesExactlyTheEditedField_data()
     QTest::addColumn<int>("offset");
     QTest::addColumn<int>("width");
     QTest::addColumn<quint32>("stored"); // as the file holds it
+    QTest::addColumn<QString>("said");   // apply's line, with the old value left out
 
-    QTest::newRow("Level of character 1") << 1 << "Level" << -1 << 77u << TAnchor::Block << 65 << 4 << 77u;
+    QTest::newRow("Level of character 1") << 1 << "Level" << -1 << 77u << TAnchor::Block << 65 << 4 << 77u << "Character2: Level: * -> 77";
     QTest::newRow("Experience at the top of the range")
-        << 0 << "Experience" << -1 << 2147483647u << TAnchor::Block << 69 << 4 << 2147483647u;
-    QTest::newRow("HitPoints of character 3") << 3 << "HitPoints" << -1 << 4321u << TAnchor::Block << 77 << 4 << 4321u;
+        << 0 << "Experience" << -1 << 2147483647u << TAnchor::Block << 69 << 4 << 2147483647u << "Character1: Experience: * -> 2147483647";
+    QTest::newRow("HitPoints of character 3") << 3 << "HitPoints" << -1 << 4321u << TAnchor::Block << 77 << 4 << 4321u << "Character4: Hit Points: * -> 4321";
     QTest::newRow("Spirit resistance of character 2")
-        << 2 << "Resistances" << 3 << 99u << TAnchor::X << 12 << 4 << 99u;
-    QTest::newRow("ClassIndex of character 3") << 3 << "ClassIndex" << -1 << 13u << TAnchor::Z << 4 << 4 << 13u;
-    QTest::newRow("SkillPoints of character 1") << 1 << "SkillPoints" << -1 << 250u << TAnchor::Z << 60 << 4 << 250u;
-    QTest::newRow("Luck of character 0") << 0 << "Stats" << 5 << 1000u << TAnchor::Z << 78 + 25 << 4 << 1000u;
+        << 2 << "Resistances" << 3 << 99u << TAnchor::X << 12 << 4 << 99u << "Character3: Spirit resistance: * -> 99";
+    QTest::newRow("ClassIndex of character 3") << 3 << "ClassIndex" << -1 << 13u << TAnchor::Z << 4 << 4 << 13u << "Character4: Class: * -> Druid";
+    QTest::newRow("SkillPoints of character 1") << 1 << "SkillPoints" << -1 << 250u << TAnchor::Z << 60 << 4 << 250u << "Character2: Skill Points: * -> 250";
+    QTest::newRow("Luck of character 0") << 0 << "Stats" << 5 << 1000u << TAnchor::Z << 78 + 25 << 4 << 1000u << "Character1: Luck: * -> 1000";
     QTest::newRow("Speed potion flag of character 1")
-        << 1 << "PotionFlags" << 4 << 1u << TAnchor::Z << 82 + 20 << 1 << 1u;
+        << 1 << "PotionFlags" << 4 << 1u << TAnchor::Z << 82 + 20 << 1 << 1u << "Character2: Speed potion flag: * -> 1";
     QTest::newRow("Meditation level of character 2")
-        << 2 << "SkillLevels" << 22 << 60u << TAnchor::Z << 157 + 88 << 4 << 60u;
+        << 2 << "SkillLevels" << 22 << 60u << TAnchor::Z << 157 + 88 << 4 << 60u << "Character3: Meditation skill level: * -> 60";
     QTest::newRow("Blade rank to N/A, stored as -1")
-        << 0 << "SkillRanks" << 0 << 4u << TAnchor::Z << 249 << 4 << 0xFFFFFFFFu;
-    QTest::newRow("Bow rank from N/A to GM") << 2 << "SkillRanks" << 2 << 3u << TAnchor::Z << 249 + 8 << 4 << 3u;
+        << 0 << "SkillRanks" << 0 << 4u << TAnchor::Z << 249 << 4 << 0xFFFFFFFFu << "Character1: Blade rank: * -> N/A";
+    QTest::newRow("Bow rank from N/A to GM") << 2 << "SkillRanks" << 2 << 3u << TAnchor::Z << 249 + 8 << 4 << 3u << "Character3: Bow rank: N/A -> GM";
 }
 
 // The edit goes in as JSON with the character named by "index" and every
@@ -623,6 +629,7 @@ void TestMm9Party::applyChangesExactlyTheEditedField()
     QFETCH(int, offset);
     QFETCH(int, width);
     QFETCH(quint32, stored);
+    QFETCH(QString, said);
 
     const QString file = path("party.hdr");
     QVERIFY(makeSample(file));
@@ -643,7 +650,10 @@ void TestMm9Party::applyChangesExactlyTheEditedField()
 
     const TRun apply = runTool({"apply", file, edits});
     QCOMPARE(apply.exitCode, 0);
-    QVERIFY2(apply.out.contains(key.toUtf8()), apply.out.constData());
+    // In the window's words; "*" stands for the sample's old value.
+    const QStringList lines = QString::fromUtf8(apply.out).split('\n');
+    const QRegularExpression line('^' + QRegularExpression::escape(said).replace("\\*", "[^ ]+") + '$');
+    QVERIFY2(lines.size() == 3 && line.match(lines[0]).hasMatch(), apply.out.constData());
 
     const QByteArray after = readFile(file);
     QCOMPARE(after.size(), before.size());
@@ -659,6 +669,132 @@ void TestMm9Party::applyChangesExactlyTheEditedField()
 
     const QJsonValue shown = character(runTool({"dump", file}).out, k).value(key);
     QCOMPARE((element < 0 ? shown : shown.toArray().at(element)).toInteger(), qint64(value));
+}
+
+// A party of the default seed with one value past what a player may type.
+QByteArray partyWithClass(int k, std::uint32_t classIndex)
+{
+    savegame::TSampleParty party = savegame::MakeSampleParty(DefaultSeed);
+    party.table[std::size_t(k)].ClassIndex = classIndex;
+    return toQByteArray(savegame::BuildSaveImage(party, DefaultSeed));
+}
+
+void TestMm9Party::copyBringsTheCharactersValues_data()
+{
+    QTest::addColumn<bool>("sameFile");
+    QTest::addColumn<int>("from");
+    QTest::addColumn<int>("to");
+    QTest::addColumn<QString>("fields"); // empty: no --fields
+    QTest::newRow("every editable field, Character1 into Character3") << false << 1 << 3 << "";
+    QTest::newRow("every editable field, Character4 into Character1") << false << 4 << 1 << "";
+    QTest::newRow("--fields Stats,SkillLevels,SkillRanks") << false << 2 << 2 << "Stats,SkillLevels,SkillRanks";
+    QTest::newRow("--fields ClassIndex alone") << false << 3 << 4 << "ClassIndex";
+    QTest::newRow("within one save, Character2 into Character4") << true << 2 << 4 << "";
+}
+
+// Checked field by field against 'dump --editable' of the source: each
+// copied field holds the source's values, every other value of the target
+// (its name, its other characters, the fields left out) stays as it was.
+void TestMm9Party::copyBringsTheCharactersValues()
+{
+    QFETCH(bool, sameFile);
+    QFETCH(int, from);
+    QFETCH(int, to);
+    QFETCH(QString, fields);
+
+    const QString target = path("target.hdr");
+    QVERIFY(makeSample(target));
+    const QString source = sameFile ? target : path("source.hdr");
+    if (!sameFile)
+        QCOMPARE(runTool({"sample", source, "--seed", "3"}).exitCode, 0);
+    const QJsonObject copied = character(runTool({"dump", "--editable", source}).out, from - 1);
+    const QByteArray before = runTool({"dump", target}).out;
+
+    QStringList arguments{"copy", source, target, "--from", QString::number(from), "--to", QString::number(to)};
+    if (!fields.isEmpty())
+        arguments << "--fields" << fields;
+    const TRun run = runTool(arguments);
+    QCOMPARE(run.exitCode, 0);
+    QVERIFY2(run.out.endsWith("Saved " + QDir::toNativeSeparators(target).toUtf8() + ".\n"), run.out.constData());
+
+    const QByteArray after = runTool({"dump", target}).out;
+    const QStringList named = fields.isEmpty() ? copied.keys() : fields.split(',');
+    int checked = 0;
+    for (int k = 0; k < int(CharacterCount); ++k) {
+        const QJsonObject was = character(before, k);
+        const QJsonObject now = character(after, k);
+        for (const QString &key : was.keys()) {
+            const bool copiedHere = k == to - 1 && named.contains(key);
+            QVERIFY2(now.value(key) == (copiedHere ? copied.value(key) : was.value(key)),
+                     qPrintable(QString("Character%1 %2").arg(k + 1).arg(key)));
+            checked += copiedHere ? 1 : 0;
+        }
+    }
+    QCOMPARE(checked, named.size());
+}
+
+void TestMm9Party::copyRefusesAndLeavesTheTarget_data()
+{
+    QTest::addColumn<QByteArray>("source");
+    QTest::addColumn<QByteArray>("target");
+    QTest::addColumn<QStringList>("options");
+    QTest::addColumn<int>("exitCode");
+    QTest::addColumn<QString>("message");
+
+    const QByteArray sample = toQByteArray(savegame::MakeSampleSave(DefaultSeed));
+    const QByteArray pastTheList = partyWithClass(0, 14);
+    QTest::newRow("Character 0") << sample << sample << QStringList{"--from", "0", "--to", "1"} << 2
+                                 << "--from needs a character from 1 to 4, not '0'";
+    QTest::newRow("Character 5") << sample << sample << QStringList{"--from", "1", "--to", "5"} << 2
+                                 << "--to needs a character from 1 to 4, not '5'";
+    QTest::newRow("a character counted from 0 as apply's index is") << sample << sample
+                                                                    << QStringList{"--from", "01", "--to", "1"} << 2
+                                                                    << "--from needs a character from 1 to 4";
+    QTest::newRow("no --to") << sample << sample << QStringList{"--from", "1"} << 2
+                             << "--to is required: a character from 1 to 4";
+    QTest::newRow("an unknown field") << sample << sample
+                                      << QStringList{"--from", "1", "--to", "2", "--fields", "Stats,Charm"} << 2
+                                      << "--fields: 'Charm' is no field that copy takes";
+    QTest::newRow("the name, which a save never writes")
+        << sample << sample << QStringList{"--from", "1", "--to", "2", "--fields", "Name"} << 2
+        << "--fields: 'Name' is no field that copy takes";
+    QTest::newRow("a layout counter") << sample << sample
+                                      << QStringList{"--from", "1", "--to", "2", "--fields", "SlotMarkers"} << 2
+                                      << "--fields: 'SlotMarkers' is no field";
+    QTest::newRow("a class past the list") << pastTheList << sample << QStringList{"--from", "1", "--to", "2"} << 2
+                                           << "characters[1].ClassIndex: 14 is out of range";
+    QTest::newRow("a class past the list, alone")
+        << pastTheList << sample << QStringList{"--from", "1", "--to", "2", "--fields", "ClassIndex"} << 2
+        << "characters[1].ClassIndex: 14 is out of range";
+}
+
+// Nothing of the target changes, and the message says why.
+void TestMm9Party::copyRefusesAndLeavesTheTarget()
+{
+    QFETCH(QByteArray, source);
+    QFETCH(QByteArray, target);
+    QFETCH(QStringList, options);
+    QFETCH(int, exitCode);
+    QFETCH(QString, message);
+
+    QVERIFY(writeFile(path("source.hdr"), source));
+    QVERIFY(writeFile(path("target.hdr"), target));
+    const TRun run = runTool(QStringList{"copy", path("source.hdr"), path("target.hdr")} + options);
+    QCOMPARE(run.exitCode, exitCode);
+    QVERIFY2(run.err.contains(message), qPrintable(run.err));
+    QCOMPARE(readFile(path("target.hdr")), target);
+}
+
+// As apply does: what the target's character holds already is no new value.
+void TestMm9Party::copyTakesAValuePastTheListThatTheTargetHolds()
+{
+    QVERIFY(writeFile(path("source.hdr"), partyWithClass(0, 14)));
+    QVERIFY(writeFile(path("target.hdr"), partyWithClass(1, 14)));
+    const TRun run = runTool({"copy", path("source.hdr"), path("target.hdr"), "--from", "1", "--to", "2"});
+    QCOMPARE(run.exitCode, 0);
+    const QJsonObject source = character(runTool({"dump", "--editable", path("source.hdr")}).out, 0);
+    QCOMPARE(character(runTool({"dump", "--editable", path("target.hdr")}).out, 1), source);
+    QCOMPARE(source.value("ClassIndex").toInt(), 14);
 }
 
 void TestMm9Party::applyRefusesBadEditsAndLeavesTheFile_data()
@@ -1328,12 +1464,26 @@ void TestMm9Party::unixConventions_data()
            })
         << QByteArrayList{"diff", "a.hdr", "b.hdr"} << none << TOutputTo::Captured << 0 << QByteArray()
         << TCheck([](const std::string &, const TRawRun &run) { return expect(run.out.isEmpty(), run.out); });
-    QTest::newRow("diff of different parties")
+    QTest::newRow("diff of different parties, in words")
         << TPrepare([](const std::string &dir) {
                putSample(dir);
                writeBytes(dir + "b.hdr", savegame::BuildSaveImage(changedParty(), DefaultSeed));
            })
         << QByteArrayList{"diff", "a.hdr", "b.hdr"} << none << TOutputTo::Captured << 1 << QByteArray()
+        << TCheck([](const std::string &, const TRawRun &run) {
+               const TCharacterTable sample = savegame::MakeSampleParty(DefaultSeed).table;
+               const QByteArray expected = QString("Character2: Level: %1 -> 77\nCharacter4: Endurance: %2 -> 55\n")
+                                               .arg(sample[1].Level)
+                                               .arg(sample[3].Stats[2])
+                                               .toUtf8();
+               return expect(run.out == expected, run.out);
+           });
+    QTest::newRow("diff --keys of different parties, as scripts read it")
+        << TPrepare([](const std::string &dir) {
+               putSample(dir);
+               writeBytes(dir + "b.hdr", savegame::BuildSaveImage(changedParty(), DefaultSeed));
+           })
+        << QByteArrayList{"diff", "--keys", "a.hdr", "b.hdr"} << none << TOutputTo::Captured << 1 << QByteArray()
         << TCheck([](const std::string &, const TRawRun &run) {
                const TCharacterTable sample = savegame::MakeSampleParty(DefaultSeed).table;
                const QByteArray expected = QString("characters[1].Level: %1 77\ncharacters[3].Stats[2]: %2 55\n")
@@ -1516,7 +1666,7 @@ void TestMm9Party::namesShowInTheCodePageTheirGameRanUnder_data()
     QTest::newRow("diff: the same bytes in a Russian prefix and outside any are the same names")
         << QStringList{"diff", ru, "@DIR@/common/ru.hdr"} << "C.UTF-8" << 0 << QStringList{} << true;
     QTest::newRow("diff: a Czech and a Russian party, each in its own code page")
-        << QStringList{"diff", cz, ru} << "" << 1 << QStringList{"characters[0].Name: \"Šťastný\" \"Алексей\"\n"}
+        << QStringList{"diff", cz, ru} << "" << 1 << QStringList{"Character1: Name: \"Šťastný\" -> \"Алексей\"\n"}
         << true;
 }
 

@@ -72,6 +72,9 @@ private slots:
     void valuesTheRecordHoldsAreKeptOutsideTheRange();
     void changesAreListedValueByValue();
     void differencesAreListedInTheDumpsOrder();
+    void differencesInWords_data();
+    void differencesInWords();
+    void differencesInWordsFollowTheTablesOrder();
     void namesDifferByTheirBytesAndShowInTheirOwnCodePage();
 };
 
@@ -528,8 +531,8 @@ void TestPartyJson::changesAreListedValueByValue()
     after[2].Name[0] ^= 0x20;     // never written, so never listed
     after[0].SkillListCount += 1; // a layout counter, likewise
     QCOMPARE(DescribeChanges(before, after),
-             QStringList({QString("characters[1].Level: %1 -> %2").arg(before[1].Level).arg(after[1].Level),
-                          QString("characters[3].Stats[2]: %1 -> %2").arg(before[3].Stats[2]).arg(after[3].Stats[2])}));
+             QStringList({QString("Character2: Level: %1 -> %2").arg(before[1].Level).arg(after[1].Level),
+                          QString("Character4: Endurance: %1 -> %2").arg(before[3].Stats[2]).arg(after[3].Stats[2])}));
     QVERIFY(DescribeChanges(before, before).isEmpty());
 }
 
@@ -556,6 +559,89 @@ void TestPartyJson::differencesAreListedInTheDumpsOrder()
                           QString("characters[1].NameBytes: \"%1\" \"%2\"").arg(hex(left[1]), hex(right[1])),
                           QString("characters[3].Stats[2]: %1 %2").arg(left[3].Stats[2]).arg(right[3].Stats[2])}));
     QVERIFY(DescribeDifferences({left, {}}, {left, {}}).isEmpty());
+}
+
+// Each kind of field in the words a player reads: a class or rank by its
+// name while it has one, by its number past the list.
+void TestPartyJson::differencesInWords_data()
+{
+    QTest::addColumn<TChange>("edit");
+    QTest::addColumn<QString>("line");
+    QTest::newRow("a class by its name")
+        << TChange([](TCharacterTable &t) { t[1].ClassIndex = 2; }) << "Character2: Class: Crusader -> Druid";
+    QTest::newRow("a class past the list by its number")
+        << TChange([](TCharacterTable &t) { t[1].ClassIndex = 14; }) << "Character2: Class: 14 -> Druid";
+    QTest::newRow("a rank by its name")
+        << TChange([](TCharacterTable &t) { t[1].SkillRanks[7] = 0; }) << "Character2: Dodge rank: Normal -> Master";
+    QTest::newRow("a rank past the list by its number")
+        << TChange([](TCharacterTable &t) { t[1].SkillRanks[7] = 9; }) << "Character2: Dodge rank: 9 -> Master";
+    QTest::newRow("the last rank")
+        << TChange([](TCharacterTable &t) { t[1].SkillRanks[7] = 4; }) << "Character2: Dodge rank: N/A -> Master";
+    QTest::newRow("a stat") << TChange([](TCharacterTable &t) { t[0].Stats[0] = 15; }) << "Character1: Might: 15 -> 30";
+    QTest::newRow("a potion flag as a number")
+        << TChange([](TCharacterTable &t) { t[2].PotionFlags[5] = 0; }) << "Character3: Luck potion flag: 0 -> 255";
+    QTest::newRow("a resistance")
+        << TChange([](TCharacterTable &t) { t[3].Resistances[4] = 1; }) << "Character4: Physical resistance: 1 -> 7";
+    QTest::newRow("a skill level")
+        << TChange([](TCharacterTable &t) { t[0].SkillLevels[0] = 3; }) << "Character1: Blade skill level: 3 -> 8";
+    QTest::newRow("a number")
+        << TChange([](TCharacterTable &t) { t[0].SkillPoints = 1; }) << "Character1: Skill Points: 1 -> 4000000000";
+    QTest::newRow("a layout counter")
+        << TChange([](TCharacterTable &t) { t[2].SkillListCount = 3; })
+        << "Character3: count of 30-byte entries (B): 3 -> 5";
+    QTest::newRow("a slot marker by its index")
+        << TChange([](TCharacterTable &t) { t[0].SlotMarkers[15] = 4; }) << "Character1: slot markers (M)[15]: 4 -> 6";
+    QTest::newRow("a name, quoted and escaped")
+        << TChange([](TCharacterTable &t) { t[1].Name = nameOf(QByteArray("Bo\"b\\\x81")); })
+        << "Character2: Name: \"Bo\\\"b\\\\\\u0081\" -> \"Ann\"";
+    QTest::newRow("a name's bytes past its zero")
+        << TChange([](TCharacterTable &t) { t[1].Name[NameLength - 1] = 1; })
+        << "Character2: Name bytes: \"416e6e" + QString(2 * (NameLength - 4), '0') + "01\" -> \"416e6e" +
+               QString(2 * (NameLength - 3), '0') + "\"";
+}
+
+void TestPartyJson::differencesInWords()
+{
+    QFETCH(TChange, edit);
+    QFETCH(QString, line);
+    TCharacterTable right;
+    right[1].Name = nameOf(QByteArray("Ann"));
+    right[0].Stats[0] = 30;
+    right[0].SkillLevels[0] = 8;
+    right[0].SkillPoints = 4000000000u;
+    right[0].SlotMarkers[15] = 6;
+    right[1].ClassIndex = 13;
+    right[1].SkillRanks[7] = 2;
+    right[2].PotionFlags[5] = 255;
+    right[2].SkillListCount = 5;
+    right[3].Resistances[4] = 7;
+    TCharacterTable left = right;
+    edit(left);
+    QCOMPARE(DescribeDifferencesInWords({left, {}}, {right, {}}), QStringList{line});
+}
+
+// Character by character, then in the field table's order within each,
+// read-only fields included; dump's alphabetical order would put Stats
+// after SkillRanks and Level after HitPoints.
+void TestPartyJson::differencesInWordsFollowTheTablesOrder()
+{
+    const TCharacterTable left = savegame::MakeSampleParty(4).table;
+    TCharacterTable right = left;
+    right[3].Stats[2] = left[3].Stats[2] + 5;
+    right[1].SkillRanks[0] = left[1].SkillRanks[0] == 0 ? 1 : 0;
+    right[1].Stats[1] = left[1].Stats[1] + 1;
+    right[1].Level = left[1].Level + 1;
+    right[1].HitPoints = left[1].HitPoints + 1;
+    right[0].SlotMarkers[2] = left[0].SlotMarkers[2] + 1;
+    const auto rank = [](std::uint32_t r) { return QString::fromUtf8(RankNames[r].data(), qsizetype(RankNames[r].size())); };
+    QCOMPARE(DescribeDifferencesInWords({left, {}}, {right, {}}),
+             QStringList({QString("Character1: slot markers (M)[2]: %1 -> %2").arg(left[0].SlotMarkers[2]).arg(right[0].SlotMarkers[2]),
+                          QString("Character2: Level: %1 -> %2").arg(left[1].Level).arg(right[1].Level),
+                          QString("Character2: Hit Points: %1 -> %2").arg(left[1].HitPoints).arg(right[1].HitPoints),
+                          QString("Character2: Magic: %1 -> %2").arg(left[1].Stats[1]).arg(right[1].Stats[1]),
+                          QString("Character2: Blade rank: %1 -> %2").arg(rank(left[1].SkillRanks[0]), rank(right[1].SkillRanks[0])),
+                          QString("Character4: Endurance: %1 -> %2").arg(left[3].Stats[2]).arg(right[3].Stats[2])}));
+    QVERIFY(DescribeDifferencesInWords({left, {}}, {left, {}}).isEmpty());
 }
 
 // The same bytes read in two code pages are the same name; different bytes

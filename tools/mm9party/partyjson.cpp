@@ -124,7 +124,70 @@ QByteArray NameBytes(const TCharacter &character)
     return QByteArray(reinterpret_cast<const char *>(character.Name.data()), qsizetype(end - character.Name.begin()));
 }
 
+// A name as the dump shows it, in the file's code page.
+QString ShownName(const codepage::TChoice &choice, const TCharacter &character)
+{
+    return QString::fromStdU16String(codepage::DecodeName(choice.page, character.Name));
+}
+
+// All the name's bytes, as the dump's NameBytes shows them.
+QString HexOf(const TCharacter &character)
+{
+    return QString::fromLatin1(
+        QByteArray(reinterpret_cast<const char *>(character.Name.data()), qsizetype(character.Name.size())).toHex());
+}
+
+// "Character2", as the window's tabs name the character at that position.
+QString CharacterWord(std::size_t position) { return QStringLiteral("Character%1").arg(position + 1); }
+
+QString Word(std::string_view text) { return QString::fromUtf8(text.data(), qsizetype(text.size())); }
+
+// A value as its control shows it: a class or rank by its name, anything
+// past those lists (a save may hold it) by its number.
+QString WordedValue(const TCharacterField &field, std::uint32_t value)
+{
+    if (field.control == TControlKind::ClassBox && value < ClassNames.size())
+        return Word(ClassNames[value]);
+    if (field.control == TControlKind::RankBox && value < RankNames.size())
+        return Word(RankNames[value]);
+    return QString::number(value);
+}
+
+// "Dodge rank", or "slot markers (M)[15]" where all elements share a name.
+QString WordedElement(const TCharacterField &field, std::size_t element)
+{
+    const QString name = QString::fromStdString(field.PersonName(element));
+    return field.isArray && field.names.subjects.empty() ? ElementPath(name, element) : name;
+}
+
+// "Character2: Dodge rank: Normal -> Master".
+QString WordedLine(std::size_t position, const QString &what, const QString &old, const QString &now)
+{
+    return QStringLiteral("%1: %2: %3 -> %4").arg(CharacterWord(position), what, old, now);
+}
+
+// The lines of one field whose values differ, element by element.
+void AddWordedValues(QStringList &lines, std::size_t position, const TCharacterField &field, const TCharacter &a,
+                     const TCharacter &b)
+{
+    for (std::size_t i = 0; i < field.count; ++i) {
+        const std::uint32_t old = field.get(a, i);
+        const std::uint32_t now = field.get(b, i);
+        if (old != now)
+            lines << WordedLine(position, WordedElement(field, i), WordedValue(field, old), WordedValue(field, now));
+    }
+}
+
 } // namespace
+
+QString EditableKeys()
+{
+    QStringList keys;
+    for (const TCharacterField &field : CharacterFields)
+        if (field.use == TFieldUse::Editable)
+            keys << KeyOf(field);
+    return keys.join(QStringLiteral(", "));
+}
 
 QString CharacterKeys()
 {
@@ -331,20 +394,32 @@ void ApplyEdits(const TPartyEdits &edits, TCharacterTable &table)
 QStringList DescribeChanges(const TCharacterTable &before, const TCharacterTable &after)
 {
     QStringList lines;
+    for (std::size_t k = 0; k < CharacterCount; ++k)
+        for (const TCharacterField &field : CharacterFields)
+            if (field.use == TFieldUse::Editable)
+                AddWordedValues(lines, k, field, before[k], after[k]);
+    return lines;
+}
+
+QStringList DescribeDifferencesInWords(const TShownParty &left, const TShownParty &right)
+{
+    QStringList lines;
     for (std::size_t k = 0; k < CharacterCount; ++k) {
+        const TCharacter &a = left.table[k];
+        const TCharacter &b = right.table[k];
         for (const TCharacterField &field : CharacterFields) {
-            if (field.use != TFieldUse::Editable)
+            if (field.use != TFieldUse::Shown) {
+                AddWordedValues(lines, k, field, a, b);
                 continue;
-            const QString path = KeyPath(qsizetype(k), KeyOf(field));
-            for (std::size_t i = 0; i < field.count; ++i) {
-                const std::uint32_t old = field.get(before[k], i);
-                const std::uint32_t now = field.get(after[k], i);
-                if (old != now)
-                    lines << QStringLiteral("%1: %2 -> %3")
-                                 .arg(!field.isArray ? path : ElementPath(path, i))
-                                 .arg(old)
-                                 .arg(now);
             }
+            // The same bytes are the same name, whatever each file's code
+            // page makes of them; bytes past the zero differ only as bytes.
+            const QString what = QString::fromStdString(field.PersonName(0));
+            if (NameBytes(a) != NameBytes(b))
+                lines << WordedLine(k, what, Quoted(ShownName(left.choice, a)),
+                                    Quoted(ShownName(right.choice, b)));
+            else if (a.Name != b.Name)
+                lines << WordedLine(k, what + QStringLiteral(" bytes"), Quoted(HexOf(a)), Quoted(HexOf(b)));
         }
     }
     return lines;

@@ -47,6 +47,8 @@ inline const QString EditsShape = QStringLiteral("{\"characters\": [{...}, ...]}
 
 // The keys a character object takes, for messages: "index, Level, ...".
 QString CharacterKeys();
+// The keys of the fields a player may change: "Level, Experience, ...".
+QString EditableKeys();
 
 enum class TDumpKeys {
     All,          // every field, read-only ones included
@@ -88,7 +90,8 @@ void CheckEdits(const TPartyEdits &edits, const TCharacterTable &table);
 // nothing is stored.
 void ApplyEdits(const TPartyEdits &edits, TCharacterTable &table);
 
-// One line per editable value that differs: "characters[0].Level: 12 -> 20".
+// One line per editable value that differs, in the words of the field
+// table and in its order: "Character1: Level: 12 -> 20".
 QStringList DescribeChanges(const TCharacterTable &before, const TCharacterTable &after);
 
 // A party read from a file, with the code page for its names.
@@ -102,6 +105,11 @@ struct TShownParty {
 // Texts are quoted as in JSON. A name differs when its bytes do, and each
 // side shows its own in its own code page.
 QStringList DescribeDifferences(const TShownParty &left, const TShownParty &right);
+
+// The same differences as a player reads them, character by character in
+// the field table's order: "Character2: Dodge rank: Normal -> Master". A
+// class or rank past its list shows its number; names are quoted as above.
+QStringList DescribeDifferencesInWords(const TShownParty &left, const TShownParty &right);
 
 // Text from the user's input as a message may show it: control characters
 // escaped as in JSON and anything past MaxExcerpt characters cut off, so a

@@ -235,7 +235,8 @@ const std::string &ApplyHelp()
         LimitsLine() +
         "\n"
         "\n"
-        "The changed values are listed on standard output; when no value changes,\n"
+        "The changed values are listed on standard output in diff's words\n"
+        "(Character1: Might: 15 -> 30); when no value changes,\n"
         "nothing is written and the report says so. When the save\n"
         "succeeded but that list could not be written, or only closing the file\n"
         "failed after the save was verified, a note on standard error says so\n"
@@ -243,13 +244,33 @@ const std::string &ApplyHelp()
     return help;
 }
 
+const char *const CopyHelp =
+    "Copies every editable value of character N of SOURCE.hdr into character\n"
+    "M of TARGET.hdr and saves TARGET.hdr in place, as apply saves it. N and M\n"
+    "count from 1 to 4, as the window's tabs Character1 to Character4 do\n"
+    "(apply's \"index\" counts from 0). SOURCE.hdr is only read; it may be\n"
+    "TARGET.hdr itself. The name stays as it is: a save never writes a name.\n"
+    "\n"
+    "The values pass apply's checks: one past what a player may type is\n"
+    "refused unless the target's character already holds it, and then\n"
+    "nothing is written. The changed values are listed as apply lists them.\n"
+    "\n"
+    "With --fields, only the fields named are copied, for example\n"
+    "  --fields Stats,SkillLevels,SkillRanks";
+
 const char *const DiffHelp =
     "Reads the parties of A.hdr and B.hdr (both files are only read) and\n"
-    "prints one line for each value that differs, in the keys and order of\n"
-    "dump, read-only fields included:\n"
-    "  characters[1].Stats[2]: 40 50\n"
-    "The value of A.hdr comes first; texts are quoted as in JSON. Names are\n"
-    "compared by their bytes, and each is shown in its own file's code page.\n"
+    "prints one line for each value that differs, read-only fields included,\n"
+    "character by character in the order of the editor's window, with the\n"
+    "names its tabs and labels use:\n"
+    "  Character2: Dodge rank: Normal -> Master\n"
+    "  Character4: Endurance: 40 -> 50\n"
+    "The value of A.hdr comes first. A class or rank past the editor's lists\n"
+    "shows its number; texts are quoted as in JSON. Names are compared by\n"
+    "their bytes, and each is shown in its own file's code page.\n"
+    "\n"
+    "With --keys, each line names the value by dump's keys and order instead,\n"
+    "for programs: characters[1].Stats[2]: 40 50\n"
     "\n"
     "Exit status as diff(1): 0 when the parties are the same, 1 when they\n"
     "differ, 2 on any trouble (a file that cannot be read, a bad command\n"
@@ -475,24 +496,12 @@ int RunDump(const TCommand &command)
     return ExitSuccess;
 }
 
-int RunApply(const TCommand &command)
+// Checks the edits against the save's values, saves them with the
+// editor's checked and verified save and reports what changed. fromEdits
+// names the edits' source in a refusal.
+template <typename TFromEdits>
+void SaveEdits(const std::string &savePath, const partyjson::TPartyEdits &edits, const TFromEdits &fromEdits)
 {
-    TakeCodePage(command);
-    const std::string &savePath = command.arguments[0];
-    const std::string &editsPath = command.arguments[1];
-    const std::string editsName = editsPath == "-" ? std::string("standard input") : editsPath;
-    const auto fromEdits = [&](const partyjson::EEditError &error) {
-        return partyjson::EEditError(editsName + ": " + error.what());
-    };
-    partyjson::TPartyEdits edits;
-    try {
-        edits = partyjson::ParseEdits(ReadEdits(editsPath, editsName), editsName);
-    } catch (const partyjson::EEditsTextError &) {
-        throw; // names the edits already
-    } catch (const partyjson::EEditError &error) {
-        throw fromEdits(error);
-    }
-
     // One stream from the read to the save: the file stays ours throughout,
     // so nobody can change it between the two walks.
     TFileStream stream(savePath, TFileMode::OpenReadWrite);
@@ -526,6 +535,95 @@ int RunApply(const TCommand &command)
     } catch (const EOutputError &error) {
         PrintError(savePath + " was saved, but the report could not be written: " + SystemErrorText(error.Error()));
     }
+}
+
+int RunApply(const TCommand &command)
+{
+    TakeCodePage(command);
+    const std::string &savePath = command.arguments[0];
+    const std::string &editsPath = command.arguments[1];
+    const std::string editsName = editsPath == "-" ? std::string("standard input") : editsPath;
+    const auto fromEdits = [&](const partyjson::EEditError &error) {
+        return partyjson::EEditError(editsName + ": " + error.what());
+    };
+    partyjson::TPartyEdits edits;
+    try {
+        edits = partyjson::ParseEdits(ReadEdits(editsPath, editsName), editsName);
+    } catch (const partyjson::EEditsTextError &) {
+        throw; // names the edits already
+    } catch (const partyjson::EEditError &error) {
+        throw fromEdits(error);
+    }
+
+    SaveEdits(savePath, edits, fromEdits);
+    return ExitSuccess;
+}
+
+// --from and --to: a character as the window's tabs count them, 1 to 4.
+std::size_t ParseCharacterNumber(const TCommand &command, const char *option)
+{
+    const std::optional<std::string> text = command.Value(option);
+    std::string message = "--";
+    message.append(option);
+    if (!text)
+        UsageError(message.append(" is required: a character from 1 to 4"));
+    if (text->size() != 1 || (*text)[0] < '1' || (*text)[0] > char('0' + CharacterCount))
+        UsageError(message.append(" needs a character from 1 to 4, not '").append(Excerpt(*text)).append("'"));
+    return std::size_t((*text)[0] - '1');
+}
+
+// The fields --fields names, by their keys; without it, every editable one.
+std::vector<std::size_t> CopiedFields(const TCommand &command)
+{
+    std::vector<std::size_t> fields;
+    const std::optional<std::string> list = command.Value("fields");
+    for (std::size_t f = 0; f < CharacterFields.size(); ++f)
+        if (!list && CharacterFields[f].use == TFieldUse::Editable)
+            fields.push_back(f);
+    if (!list)
+        return fields;
+    std::size_t start = 0;
+    while (start <= list->size()) {
+        const std::size_t end = std::min(list->find(',', start), list->size());
+        const std::string key = list->substr(start, end - start);
+        const auto field = std::find_if(CharacterFields.begin(), CharacterFields.end(),
+                                        [&](const TCharacterField &f) { return f.key == key; });
+        if (field == CharacterFields.end() || field->use != TFieldUse::Editable)
+            UsageError(std::string("--fields: '")
+                           .append(Excerpt(key))
+                           .append("' is no field that copy takes; it takes ")
+                           .append(partyjson::EditableKeys().toStdString()));
+        const std::size_t f = std::size_t(field - CharacterFields.begin());
+        if (std::find(fields.begin(), fields.end(), f) == fields.end())
+            fields.push_back(f);
+        start = end + 1;
+    }
+    return fields;
+}
+
+int RunCopy(const TCommand &command)
+{
+    TakeCodePage(command);
+    const std::string &sourcePath = command.arguments[0];
+    const std::string &targetPath = command.arguments[1];
+    const std::size_t from = ParseCharacterNumber(command, "from");
+    const std::size_t to = ParseCharacterNumber(command, "to");
+    const std::vector<std::size_t> fields = CopiedFields(command);
+    // The source is only read, as dump reads it; its values then go through
+    // apply's checks and save as edits of the target's character.
+    const TCharacterTable source = ReadParty(sourcePath);
+    partyjson::TPartyEdits edits;
+    for (const std::size_t f : fields) {
+        partyjson::TFieldEdit edit{to, to, f, {}};
+        for (std::size_t i = 0; i < CharacterFields[f].count; ++i)
+            edit.values.push_back(CharacterFields[f].get(source[from], i));
+        edits.push_back(std::move(edit));
+    }
+    SaveEdits(targetPath, edits, [&](const partyjson::EEditError &error) {
+        std::string message = sourcePath;
+        message.append(": Character").append(std::to_string(from + 1)).append(": ").append(error.what());
+        return partyjson::EEditError(message);
+    });
     return ExitSuccess;
 }
 
@@ -536,8 +634,10 @@ int RunDiff(const TCommand &command)
     TakeCodePage(command);
     const TCharacterTable left = ReadParty(command.arguments[0]);
     const TCharacterTable right = ReadParty(command.arguments[1]);
-    const QStringList lines = partyjson::DescribeDifferences({left, codepage::ChoiceFor(command.arguments[0])},
-                                                             {right, codepage::ChoiceFor(command.arguments[1])});
+    const partyjson::TShownParty a{left, codepage::ChoiceFor(command.arguments[0])};
+    const partyjson::TShownParty b{right, codepage::ChoiceFor(command.arguments[1])};
+    const QStringList lines = command.IsSet("keys") ? partyjson::DescribeDifferences(a, b)
+                                                    : partyjson::DescribeDifferencesInWords(a, b);
     if (lines.isEmpty())
         return ExitSuccess;
     standardoutput::Write((lines.join(QLatin1Char('\n')) + QLatin1Char('\n')).toStdString());
@@ -591,7 +691,15 @@ const std::vector<TVerb> &Verbs()
          dumpHelp.c_str(), "Print the four characters as JSON.", RunDump, ExitFailure},
         {"apply", "FILE.hdr EDITS.json", 2, {CodePageOption}, ApplyHelp().c_str(),
          "Change the fields given in EDITS.json and save them into FILE.hdr in place.", RunApply, ExitFailure, true},
-        {"diff", "A.hdr B.hdr", 2, {CodePageOption}, diffHelp.c_str(), "List the values that differ.", RunDiff,
+        {"copy", "SOURCE.hdr TARGET.hdr", 2,
+         {{"from", "N", "SOURCE.hdr's character to copy, 1 to 4."},
+          {"to", "M", "TARGET.hdr's character it goes into, 1 to 4."},
+          {"fields", "KEYS", "Copy only these fields (dump's keys, by commas)."},
+          CodePageOption},
+         CopyHelp, "Copy one character's editable values into another save's character.", RunCopy, ExitFailure,
+         true},
+        {"diff", "A.hdr B.hdr", 2,
+         {{"keys", nullptr, "Name the values by dump's keys, as programs read them."}, CodePageOption}, diffHelp.c_str(), "List the values that differ.", RunDiff,
          ExitUsage},
         {"find", "[FOLDER...]", AnyArgumentCount,
          {{"newest", nullptr, "Print only the path of the newest savegame the game loads."},
