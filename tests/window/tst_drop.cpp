@@ -30,7 +30,14 @@ namespace {
 constexpr std::uint32_t Seed = 23;
 
 // What a drag carries, made once the test's folder is known.
-enum class TCargo { ThisFile, MissingFile, Text, TwoFiles, Folder, RemoteFile };
+enum class TCargo {
+    ThisFile,
+    MissingFile,
+    Text,
+    TwoFiles,
+    Folder,
+    RemoteFile
+};
 
 // The texts of every box, in the window's order.
 QStringList BoxTexts(const TForm1 &form)

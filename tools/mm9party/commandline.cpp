@@ -105,7 +105,10 @@ constexpr std::size_t LineWidth = 76;
 std::string ListEntry(const std::string &usage, const std::string &summary)
 {
     std::string text = "  " + usage;
-    text.resize(std::max(text.size() + 1, SummaryColumn), ' ');
+    // A usage too long for its column has the summary on the next line.
+    if (text.size() + 1 > SummaryColumn)
+        text += "\n";
+    text.resize(text.size() + SummaryColumn - (text.size() - (text.rfind('\n') + 1)), ' ');
     AppendWrapped(text, summary, LineWidth, SummaryColumn);
     return text + "\n";
 }
@@ -118,9 +121,11 @@ std::string VerbList(const std::vector<TVerb> &verbs)
     for (const TVerb &verb : verbs) {
         std::string usage = std::string(verb.name) + " " + verb.syntax;
         for (const TOption &option : verb.options)
-            if (option.inSummary)
-                usage += std::string(" [--") + option.name +
-                         (option.valueName ? std::string(" ") + option.valueName : std::string()) + "]";
+            if (option.inSummary) {
+                const std::string named =
+                    std::string("--") + option.name + (option.valueName ? std::string(" ") + option.valueName : std::string());
+                usage += option.required ? " " + named : " [" + named + "]";
+            }
         text += ListEntry(usage, verb.summary);
     }
     return text + ListEntry("help [VERB]", "Show this help, or a verb's.");

@@ -81,6 +81,7 @@ struct TOption {
     const char *valueName; // nullptr for a flag
     const char *help;
     bool inSummary = true; // named in the general help's list of verbs
+    bool required = false; // the verb needs it: listed without brackets
 };
 
 // A verb that takes any number of arguments, none included.
