@@ -1111,6 +1111,10 @@ void TestMm9Party::commandLine_data()
         << QStringList({"help"}) << 0
         << "  apply FILE.hdr EDITS.json            Change the fields given in EDITS.json\n"
            "                                       and save them into FILE.hdr in place.\n";
+    QTest::newRow("help names what a verb needs without brackets, its summary below a long usage")
+        << QStringList({"help"}) << 0
+        << "  copy SOURCE.hdr TARGET.hdr --from N --to M [--fields KEYS]\n"
+           "                                       Copy one character's editable values\n";
     QTest::newRow("help names diff and the exit statuses") << QStringList({"-h"}) << 0 << "diff A.hdr B.hdr";
     QTest::newRow("diff --help") << QStringList({"diff", "--help"}) << 0 << "Exit status as diff(1)";
     QTest::newRow("unknown option before the verb") << QStringList({"--all"}) << 2 << "Run 'mm9party --help' for usage.";
