@@ -27,11 +27,13 @@
 inline QString ShownPath(const QString &path) { return QDir::toNativeSeparators(path); }
 
 // Makes a window the active one, as a click on it would, and waits until
-// it is: the platform reports the activation as an event.
+// it is: the platform reports the activation as an event. Under Wine on a
+// busy machine that event has taken longer than QTest's 5 s; the wait only
+// runs out when something is wrong.
 inline bool Activate(QWidget *window)
 {
     window->activateWindow();
-    return QTest::qWaitFor([window] { return QApplication::activeWindow() == window; });
+    return QTest::qWaitFor([window] { return QApplication::activeWindow() == window; }, 60000);
 }
 
 // Takes the activation from every window of the editor, as a click on

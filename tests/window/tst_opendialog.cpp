@@ -8,7 +8,9 @@
 #include "opendialog.h"
 #include "samplesave.h"
 
+#include <QAbstractItemView>
 #include <QAction>
+#include <QCompleter>
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
@@ -142,6 +144,12 @@ void TestOpenDialog::TypeIntoNameBox(QFileDialog *dialog, const QString &text, b
     }
     box->selectAll();
     QTest::keyClicks(box, text);
+    // The dialog's completer shows its list once the file system model has
+    // read a folder the typing names, which on a busy machine (and under
+    // Wine) can be by the last key; a Return then goes to that list, not to
+    // the dialog. A person would close the list first.
+    if (QCompleter *completer = box->completer(); completer && completer->popup()->isVisible())
+        completer->popup()->hide();
     QTest::keyClick(box, Qt::Key_Return);
 }
 
