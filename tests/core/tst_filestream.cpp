@@ -76,6 +76,7 @@ private slots:
     void holdLeavesOnTheFileWhatItHad();
     void closeReportsOnlyARefusalAfterWrites_data();
     void closeReportsOnlyARefusalAfterWrites();
+    void descriptorZeroIsADescriptor_data();
     void descriptorZeroIsADescriptor();
     void rootIsToldToGiveAnyonesFileItsWriteBitsBack();
 #endif
@@ -537,14 +538,25 @@ void TestFileStream::rootIsToldToGiveAnyonesFileItsWriteBitsBack()
     }
 }
 
+Q_DECLARE_METATYPE(TFileMode)
+
 // Descriptor 0, and errno left at EINTR by something before, which only a
 // failed open may be judged by: one descriptor, and none once closed.
+void TestFileStream::descriptorZeroIsADescriptor_data()
+{
+    QTest::addColumn<TFileMode>("mode");
+    QTest::newRow("open for writing") << TFileMode::OpenReadWrite;
+    QTest::newRow("open for reading") << TFileMode::OpenRead;
+    QTest::newRow("a shared read") << TFileMode::SharedRead;
+}
+
 void TestFileStream::descriptorZeroIsADescriptor()
 {
+    QFETCH(TFileMode, mode);
     TDescriptorZeroFree zeroFree;
     {
         errno = EINTR;
-        TFileStream stream(path(), TFileMode::OpenReadWrite);
+        TFileStream stream(path(), mode);
         QCOMPARE(DescriptorOf(path()), 0);
         std::uint8_t byte = 0;
         QCOMPARE(stream.Read(&byte, 1), 1);
