@@ -20,8 +20,11 @@
 
 #ifndef Q_OS_WIN
 #include "system/filelock.h"
+#include "system/plainfiles.h"
 
+#include <csignal>
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -79,6 +82,9 @@ private slots:
     void descriptorZeroIsADescriptor_data();
     void descriptorZeroIsADescriptor();
     void rootIsToldToGiveAnyonesFileItsWriteBitsBack();
+    void aWholeFileWriteCutShortIsReported();
+    void aTemporaryThatCannotBeMadeIsReported();
+    void aReplacedFileLeavesNoDescriptorOpen();
 #endif
 
 private:
@@ -657,6 +663,48 @@ void TestFileStream::aFileOpenElsewhereIsTriedAgainWithinTheBound()
     else
         QVERIFY2(tried > 2, "tried once or twice only");
     QVERIFY(waited <= OpenRetryBound);
+}
+
+// A write the file size limit cuts short is continued, and the refusal of
+// the rest is the answer.
+void TestFileStream::aWholeFileWriteCutShortIsReported()
+{
+    const std::string written = dir_->filePath("whole.bin").toStdString();
+    os::TOutputFile file;
+    QCOMPARE(file.CreateNew(written), 0);
+    struct rlimit before {};
+    QCOMPARE(getrlimit(RLIMIT_FSIZE, &before), 0);
+    const auto previousHandler = std::signal(SIGXFSZ, SIG_IGN);
+    struct rlimit limited = before;
+    limited.rlim_cur = 100;
+    QCOMPARE(setrlimit(RLIMIT_FSIZE, &limited), 0);
+    const int answer = file.WriteAll(std::vector<std::uint8_t>(1000, 7));
+    setrlimit(RLIMIT_FSIZE, &before);
+    std::signal(SIGXFSZ, previousHandler);
+    QCOMPARE(answer, EFBIG);
+    QCOMPARE(QFileInfo(QString::fromStdString(written)).size(), 100);
+}
+
+// /proc has no unnamed files, nor room for a named one: the refusal of the
+// named one is the answer, and no descriptor is taken for it.
+void TestFileStream::aTemporaryThatCannotBeMadeIsReported()
+{
+    os::TOutputFile file;
+    std::string temporary;
+    QVERIFY(file.CreateTemporaryBeside("/proc/a.hdr", temporary) != 0);
+    QCOMPARE(file.Handle(), std::intptr_t(-1));
+}
+
+// The folder opened to make the rename durable is closed again.
+void TestFileStream::aReplacedFileLeavesNoDescriptorOpen()
+{
+    const auto open = [] { return QDir("/proc/self/fd").entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot); };
+    const std::string temporary = dir_->filePath("new.hdr").toStdString();
+    writeBytes(temporary, Bytes{9});
+    const QStringList before = open();
+    QCOMPARE(os::ReplaceWith(temporary, path()), 0);
+    QCOMPARE(open(), before);
+    QCOMPARE(readBytes(path()), Bytes{9});
 }
 #endif
 
