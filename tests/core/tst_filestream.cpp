@@ -5,6 +5,7 @@
 #include "streamdoubles.h"
 #include "system/failures.h"
 #include "system/filestream.h"
+#include "system/readfile.h"
 #include "systemfile.h"
 
 #include <QDir>
@@ -52,6 +53,8 @@ class TestFileStream : public QObject {
     Q_OBJECT
 private slots:
     void init();
+    void wholeFileReadsGiveNothingForWhatIsNoReadableFile_data();
+    void wholeFileReadsGiveNothingForWhatIsNoReadableFile();
     void seekBeforeTheStartKeepsThePosition();
     void readAtTheEndCopiesNothing();
     void openNeverCreatesOrTruncates_data();
@@ -96,6 +99,39 @@ void TestFileStream::init()
 {
     dir_ = std::make_unique<QTemporaryDir>();
     writeBytes(path(), Bytes{1, 2, 3, 4, 5, 6, 7, 8});
+}
+
+// What the name holds: "file" (the fixture's eight bytes), "missing",
+// "folder" or "special".
+void TestFileStream::wholeFileReadsGiveNothingForWhatIsNoReadableFile_data()
+{
+    QTest::addColumn<QString>("holds");
+    QTest::addColumn<qint64>("maxSize");
+    QTest::addColumn<bool>("read");
+    QTest::newRow("a file") << "file" << qint64(8) << true;
+    QTest::newRow("a file larger than the bound") << "file" << qint64(7) << false;
+    QTest::newRow("nothing") << "missing" << qint64(100) << false;
+    QTest::newRow("a folder") << "folder" << qint64(100) << false;
+    QTest::newRow("a special file") << "special" << qint64(100) << false;
+}
+
+void TestFileStream::wholeFileReadsGiveNothingForWhatIsNoReadableFile()
+{
+    QFETCH(QString, holds);
+    QFETCH(qint64, maxSize);
+    QFETCH(bool, read);
+    std::string name = path();
+    if (holds == "missing")
+        name = dir_->filePath("missing.hdr").toStdString();
+    else if (holds == "folder")
+        name = dir_->path().toStdString();
+    else if (holds == "special")
+        name = MakeSpecialFile(*dir_);
+    QVERIFY(!name.empty());
+    const std::optional<std::string> bytes = os::ReadWholeFile(name, maxSize);
+    QCOMPARE(bytes.has_value(), read);
+    if (read)
+        QCOMPARE(*bytes, std::string("\x01\x02\x03\x04\x05\x06\x07\x08"));
 }
 
 void TestFileStream::seekBeforeTheStartKeepsThePosition()
