@@ -166,6 +166,8 @@ void TestShownText::namesAndTypedWordsShowTheirControlsEscaped_data()
     QTest::newRow("an overlong form of ESC") << QByteArray("\xC0\x9B") << false << QByteArray("\\xc0\\x9b");
     QTest::newRow("a cut sequence") << QByteArray("\xE2\x82") << false << QByteArray("\\xe2\\x82");
     QTest::newRow("U+07FF, the last of two bytes, stays") << QByteArray("\xDF\xBF") << false << QByteArray("\xDF\xBF");
+    QTest::newRow("U+0800, the first of three bytes, stays")
+        << QByteArray("\xE0\xA0\x80") << false << QByteArray("\xE0\xA0\x80");
     QTest::newRow("U+D7FF, the last before the surrogates, stays")
         << QByteArray("\xED\x9F\xBF") << false << QByteArray("\xED\x9F\xBF");
     QTest::newRow("U+D800, the first surrogate") << QByteArray("\xED\xA0\x80") << false
