@@ -176,6 +176,10 @@ void TestShownText::namesAndTypedWordsShowTheirControlsEscaped_data()
                                                 << QByteArray("\\xed\\xbf\\xbf");
     QTest::newRow("U+E000, the first after the surrogates, stays")
         << QByteArray("\xEE\x80\x80") << false << QByteArray("\xEE\x80\x80");
+    QTest::newRow("U+10FFFF, the last, stays") << QByteArray("\xF4\x8F\xBF\xBF") << false
+                                               << QByteArray("\xF4\x8F\xBF\xBF");
+    QTest::newRow("past U+10FFFF") << QByteArray("\xF4\x90\x80\x80") << false
+                                   << QByteArray("\\xf4\\x90\\x80\\x80");
 }
 
 void TestShownText::namesAndTypedWordsShowTheirControlsEscaped()
