@@ -24,9 +24,15 @@
 #include "system/plainfiles.h"
 
 #include <csignal>
+#include <cstddef>
 #include <fcntl.h>
+#include <linux/filter.h>
+#include <linux/seccomp.h>
+#include <sys/prctl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 namespace {
@@ -88,6 +94,7 @@ private slots:
     void aWholeFileWriteCutShortIsReported();
     void aTemporaryThatCannotBeMadeIsReported();
     void aReplacedFileLeavesNoDescriptorOpen();
+    void aSharedReadRefusedWithEpermSaysSo();
 #endif
 
 private:
@@ -741,6 +748,37 @@ void TestFileStream::aReplacedFileLeavesNoDescriptorOpen()
     QCOMPARE(os::ReplaceWith(temporary, path()), 0);
     QCOMPARE(open(), before);
     QCOMPARE(readBytes(path()), Bytes{9});
+}
+
+// A security module may refuse an open with EPERM, whose code is -1 as the
+// open's answer: the refusal still names that cause. In a child, since the
+// filter that refuses every open cannot be taken back.
+void TestFileStream::aSharedReadRefusedWithEpermSaysSo()
+{
+    const std::string name = path();
+    const pid_t child = ::fork();
+    QVERIFY(child >= 0);
+    if (child == 0) {
+        sock_filter refuseOpens[] = {
+            BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, nr)),
+            BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, SYS_openat, 0, 1),
+            BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ERRNO | EPERM),
+            BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
+        };
+        sock_fprog program{sizeof refuseOpens / sizeof refuseOpens[0], refuseOpens};
+        if (::prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) != 0 || ::prctl(PR_SET_SECCOMP, SECCOMP_MODE_FILTER, &program) != 0)
+            ::_exit(2);
+        try {
+            TFileStream stream(name, TFileMode::SharedRead);
+        } catch (const EFOpenError &failure) {
+            ::_exit(failure.Cause() == SystemErrorText(EPERM) ? 0 : 1);
+        }
+        ::_exit(3);
+    }
+    int status = 0;
+    QCOMPARE(::waitpid(child, &status, 0), child);
+    QVERIFY(WIFEXITED(status));
+    QCOMPARE(WEXITSTATUS(status), 0);
 }
 #endif
 
