@@ -97,6 +97,10 @@ void TestShownText::pathsAreQuotedAsLsQuotesThem_data()
     QTest::newRow("braces inside") << QByteArray("a{b}") << QByteArray("a{b}");
     QTest::newRow("a brace alone") << QByteArray("{") << QByteArray("'{'");
     QTest::newRow("a quote and a brace") << QByteArray("it's{") << QByteArray("'it'\\''s{'");
+    QTest::newRow("a quote, digits and letters at their ends")
+        << QByteArray("it's 09AZaz") << QByteArray("\"it's 09AZaz\"");
+    QTest::newRow("a quote and a bracket") << QByteArray("it's[") << QByteArray("'it'\\''s['");
+    QTest::newRow("a quote and a backtick") << QByteArray("it's`") << QByteArray("'it'\\''s`'");
     QTest::newRow("a wildcard") << QByteArray("a*b") << QByteArray("'a*b'");
     QTest::newRow("a question mark") << QByteArray("a?b") << QByteArray("'a?b'");
     QTest::newRow("an exclamation mark") << QByteArray("a!b") << QByteArray("'a!b'");
