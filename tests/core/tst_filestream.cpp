@@ -15,6 +15,7 @@
 
 #include <QElapsedTimer>
 
+#include <array>
 #include <atomic>
 #include <memory>
 #include <thread>
@@ -95,6 +96,8 @@ private slots:
     void aTemporaryThatCannotBeMadeIsReported();
     void aReplacedFileLeavesNoDescriptorOpen();
     void aSharedReadRefusedWithEpermSaysSo();
+    void aWholeFileWriteThatTakesNothingIsAFailure();
+    void aNamedTemporaryMayBeDescriptorZero();
 #endif
 
 private:
@@ -750,35 +753,86 @@ void TestFileStream::aReplacedFileLeavesNoDescriptorOpen()
     QCOMPARE(readBytes(path()), Bytes{9});
 }
 
+// A filter that answers the system call `call` with answer (0, or an
+// errno) where its argument arg has one of the bits; every other call passes.
+using TFilter = std::array<sock_filter, 6>;
+TFilter AnswerCall(unsigned call, unsigned arg, unsigned bits, unsigned answer)
+{
+    return {{
+        BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, nr)),
+        BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, call, 0, 3),
+        BPF_STMT(BPF_LD | BPF_W | BPF_ABS, unsigned(offsetof(seccomp_data, args) + arg * sizeof(__u64))),
+        BPF_JUMP(BPF_JMP | BPF_JSET | BPF_K, bits, 0, 1),
+        BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ERRNO | answer),
+        BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
+    }};
+}
+
+// Runs body in a child whose system calls pass the filter, which cannot be
+// taken back; the child's exit code, or -1.
+template <typename Body> int ExitCodeUnderFilter(TFilter filter, Body body)
+{
+    const pid_t child = ::fork();
+    if (child < 0)
+        return -1;
+    if (child == 0) {
+        sock_fprog program{static_cast<unsigned short>(filter.size()), filter.data()};
+        if (::prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) != 0 || ::prctl(PR_SET_SECCOMP, SECCOMP_MODE_FILTER, &program) != 0)
+            ::_exit(100);
+        ::_exit(body());
+    }
+    int status = 0;
+    if (::waitpid(child, &status, 0) != child || !WIFEXITED(status))
+        return -1;
+    return WEXITSTATUS(status);
+}
+
 // A security module may refuse an open with EPERM, whose code is -1 as the
-// open's answer: the refusal still names that cause. In a child, since the
-// filter that refuses every open cannot be taken back.
+// open's answer: the refusal still names that cause.
 void TestFileStream::aSharedReadRefusedWithEpermSaysSo()
 {
     const std::string name = path();
-    const pid_t child = ::fork();
-    QVERIFY(child >= 0);
-    if (child == 0) {
-        sock_filter refuseOpens[] = {
-            BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, nr)),
-            BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, SYS_openat, 0, 1),
-            BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ERRNO | EPERM),
-            BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
-        };
-        sock_fprog program{sizeof refuseOpens / sizeof refuseOpens[0], refuseOpens};
-        if (::prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) != 0 || ::prctl(PR_SET_SECCOMP, SECCOMP_MODE_FILTER, &program) != 0)
-            ::_exit(2);
-        try {
-            TFileStream stream(name, TFileMode::SharedRead);
-        } catch (const EFOpenError &failure) {
-            ::_exit(failure.Cause() == SystemErrorText(EPERM) ? 0 : 1);
-        }
-        ::_exit(3);
-    }
-    int status = 0;
-    QCOMPARE(::waitpid(child, &status, 0), child);
-    QVERIFY(WIFEXITED(status));
-    QCOMPARE(WEXITSTATUS(status), 0);
+    const TFilter refuseOpens = AnswerCall(SYS_openat, 2, ~0u, EPERM);
+    QCOMPARE(ExitCodeUnderFilter(refuseOpens,
+                                 [&] {
+                                     try {
+                                         TFileStream stream(name, TFileMode::SharedRead);
+                                     } catch (const EFOpenError &failure) {
+                                         return failure.Cause() == SystemErrorText(EPERM) ? 0 : 1;
+                                     }
+                                     return 2;
+                                 }),
+             0);
+}
+
+// A write that takes nothing, as a file system may answer, is a failure,
+// not the end of the bytes.
+void TestFileStream::aWholeFileWriteThatTakesNothingIsAFailure()
+{
+    const std::string written = dir_->filePath("whole.bin").toStdString();
+    os::TOutputFile file;
+    QCOMPARE(file.CreateNew(written), 0);
+    const TFilter takeNothing = AnswerCall(SYS_write, 2, ~0u, 0);
+    QCOMPARE(ExitCodeUnderFilter(takeNothing, [&] { return file.WriteAll(std::vector<std::uint8_t>(10, 7)); }), EIO);
+}
+
+// A file system without unnamed files, and descriptor 0 free: the named
+// temporary is descriptor 0.
+void TestFileStream::aNamedTemporaryMayBeDescriptorZero()
+{
+    const std::string beside = path();
+    const TFilter noUnnamedFiles = AnswerCall(SYS_openat, 2, unsigned(O_TMPFILE & ~O_DIRECTORY), EOPNOTSUPP);
+    QCOMPARE(ExitCodeUnderFilter(noUnnamedFiles,
+                                 [&] {
+                                     ::close(0);
+                                     os::TOutputFile file;
+                                     std::string temporary;
+                                     const int answer = file.CreateTemporaryBeside(beside, temporary);
+                                     if (!temporary.empty())
+                                         ::unlink(temporary.c_str());
+                                     return answer == 0 && file.Handle() == 0 && !temporary.empty() ? 0 : 1;
+                                 }),
+             0);
 }
 #endif
 
