@@ -98,6 +98,7 @@ private slots:
     void aSharedReadRefusedWithEpermSaysSo();
     void aWholeFileWriteThatTakesNothingIsAFailure();
     void aNamedTemporaryMayBeDescriptorZero();
+    void aSharedReadThatMeetsALeaseAtEveryTryGivesUp();
 #endif
 
 private:
@@ -831,6 +832,24 @@ void TestFileStream::aNamedTemporaryMayBeDescriptorZero()
                                      if (!temporary.empty())
                                          ::unlink(temporary.c_str());
                                      return answer == 0 && file.Handle() == 0 && !temporary.empty() ? 0 : 1;
+                                 }),
+             0);
+}
+
+// An open refused by a lease taken after the look is tried again, until
+// the bound; never taken for a descriptor.
+void TestFileStream::aSharedReadThatMeetsALeaseAtEveryTryGivesUp()
+{
+    const std::string name = path();
+    const TFilter leaseEveryTime = AnswerCall(SYS_openat, 2, O_NONBLOCK, EWOULDBLOCK);
+    QCOMPARE(ExitCodeUnderFilter(leaseEveryTime,
+                                 [&] {
+                                     try {
+                                         TFileStream stream(name, TFileMode::SharedRead);
+                                     } catch (const EFOpenError &failure) {
+                                         return failure.Kind() == TFailureKind::HeldElsewhere ? 0 : 1;
+                                     }
+                                     return 2;
                                  }),
              0);
 }

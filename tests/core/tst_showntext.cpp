@@ -168,6 +168,10 @@ void TestShownText::namesAndTypedWordsShowTheirControlsEscaped_data()
                                                             "b")
                                               << false << QByteArray("a\\x9bb");
     QTest::newRow("an overlong form of ESC") << QByteArray("\xC0\x9B") << false << QByteArray("\\xc0\\x9b");
+    QTest::newRow("an overlong form of U+07FF") << QByteArray("\xE0\x9F\xBF") << false
+                                                << QByteArray("\\xe0\\x9f\\xbf");
+    QTest::newRow("an overlong form of U+FFFF") << QByteArray("\xF0\x8F\xBF\xBF") << false
+                                                << QByteArray("\\xf0\\x8f\\xbf\\xbf");
     QTest::newRow("a cut sequence") << QByteArray("\xE2\x82") << false << QByteArray("\\xe2\\x82");
     QTest::newRow("U+07FF, the last of two bytes, stays") << QByteArray("\xDF\xBF") << false << QByteArray("\xDF\xBF");
     QTest::newRow("U+0800, the first of three bytes, stays")
