@@ -18,6 +18,7 @@
 #include <array>
 #include <atomic>
 #include <memory>
+#include <optional>
 #include <thread>
 
 #ifndef Q_OS_WIN
@@ -94,6 +95,7 @@ private slots:
     void rootIsToldToGiveAnyonesFileItsWriteBitsBack();
     void aWholeFileWriteCutShortIsReported();
     void aTemporaryThatCannotBeMadeIsReported();
+    void aReplacedFileLeavesNoDescriptorOpen_data();
     void aReplacedFileLeavesNoDescriptorOpen();
     void aSharedReadRefusedWithEpermSaysSo();
     void aWholeFileWriteThatTakesNothingIsAFailure();
@@ -742,9 +744,21 @@ void TestFileStream::aTemporaryThatCannotBeMadeIsReported()
     QCOMPARE(file.Handle(), std::intptr_t(-1));
 }
 
-// The folder opened to make the rename durable is closed again.
+// The folder opened to make the rename durable is closed again, also where
+// it gets descriptor 0.
+void TestFileStream::aReplacedFileLeavesNoDescriptorOpen_data()
+{
+    QTest::addColumn<bool>("zeroFree");
+    QTest::newRow("descriptors as they are") << false;
+    QTest::newRow("descriptor 0 free") << true;
+}
+
 void TestFileStream::aReplacedFileLeavesNoDescriptorOpen()
 {
+    QFETCH(bool, zeroFree);
+    std::optional<TDescriptorZeroFree> zero;
+    if (zeroFree)
+        zero.emplace();
     const auto open = [] { return QDir("/proc/self/fd").entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot); };
     const std::string temporary = dir_->filePath("new.hdr").toStdString();
     writeBytes(temporary, Bytes{9});
