@@ -98,7 +98,8 @@ private slots:
     void aReplacedFileLeavesNoDescriptorOpen_data();
     void aReplacedFileLeavesNoDescriptorOpen();
     void aSharedReadRefusedWithEpermSaysSo();
-    void aWholeFileWriteThatTakesNothingIsAFailure();
+    void aWholeFileWriteAnsweredSoReportsIt_data();
+    void aWholeFileWriteAnsweredSoReportsIt();
     void aNamedTemporaryMayBeDescriptorZero();
     void aSharedReadThatMeetsALeaseAtEveryTryGivesUp();
 #endif
@@ -821,14 +822,26 @@ void TestFileStream::aSharedReadRefusedWithEpermSaysSo()
 }
 
 // A write that takes nothing, as a file system may answer, is a failure,
-// not the end of the bytes.
-void TestFileStream::aWholeFileWriteThatTakesNothingIsAFailure()
+// not the end of the bytes; a refusal is reported with its own code, EPERM
+// (-1 as the write's answer) too.
+void TestFileStream::aWholeFileWriteAnsweredSoReportsIt_data()
 {
+    QTest::addColumn<int>("answer"); // 0, or the errno
+    QTest::addColumn<int>("reported");
+    QTest::newRow("nothing taken") << 0 << EIO;
+    QTest::newRow("refused with EPERM") << EPERM << EPERM;
+    QTest::newRow("refused with ENOSPC") << ENOSPC << ENOSPC;
+}
+
+void TestFileStream::aWholeFileWriteAnsweredSoReportsIt()
+{
+    QFETCH(int, answer);
+    QFETCH(int, reported);
     const std::string written = dir_->filePath("whole.bin").toStdString();
     os::TOutputFile file;
     QCOMPARE(file.CreateNew(written), 0);
-    const TFilter takeNothing = AnswerCall(SYS_write, 2, ~0u, 0);
-    QCOMPARE(ExitCodeUnderFilter(takeNothing, [&] { return file.WriteAll(std::vector<std::uint8_t>(10, 7)); }), EIO);
+    const TFilter answered = AnswerCall(SYS_write, 2, ~0u, unsigned(answer));
+    QCOMPARE(ExitCodeUnderFilter(answered, [&] { return file.WriteAll(std::vector<std::uint8_t>(10, 7)); }), reported);
 }
 
 // A file system without unnamed files, and descriptor 0 free: the named
