@@ -24,6 +24,7 @@
 #ifndef Q_OS_WIN
 #include "system/filelock.h"
 #include "system/plainfiles.h"
+#include "system/standardstreams.h"
 
 #include <csignal>
 #include <cstddef>
@@ -102,6 +103,7 @@ private slots:
     void aWholeFileWriteAnsweredSoReportsIt();
     void aNamedTemporaryMayBeDescriptorZero();
     void aSharedReadThatMeetsALeaseAtEveryTryGivesUp();
+    void standardOutputRefusedWithEpermReportsIt();
 #endif
 
 private:
@@ -879,6 +881,14 @@ void TestFileStream::aSharedReadThatMeetsALeaseAtEveryTryGivesUp()
                                      return 2;
                                  }),
              0);
+}
+
+// EPERM, whose code is 1, is reported as itself.
+void TestFileStream::standardOutputRefusedWithEpermReportsIt()
+{
+    std::fflush(stdout);
+    const TFilter refuseWrites = AnswerCall(SYS_write, 2, ~0u, EPERM);
+    QCOMPARE(ExitCodeUnderFilter(refuseWrites, [] { return os::WriteStandardOutput("x"); }), EPERM);
 }
 #endif
 
