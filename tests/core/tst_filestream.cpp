@@ -5,6 +5,7 @@
 #include "streamdoubles.h"
 #include "system/failures.h"
 #include "system/filestream.h"
+#include "system/readfile.h"
 #include "systemfile.h"
 
 #include <QDir>
@@ -14,15 +15,27 @@
 
 #include <QElapsedTimer>
 
+#include <array>
 #include <atomic>
 #include <memory>
+#include <optional>
 #include <thread>
 
 #ifndef Q_OS_WIN
 #include "system/filelock.h"
+#include "system/plainfiles.h"
+#include "system/standardstreams.h"
 
+#include <csignal>
+#include <cstddef>
 #include <fcntl.h>
+#include <linux/filter.h>
+#include <linux/seccomp.h>
+#include <sys/prctl.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 namespace {
@@ -49,6 +62,8 @@ class TestFileStream : public QObject {
     Q_OBJECT
 private slots:
     void init();
+    void wholeFileReadsGiveNothingForWhatIsNoReadableFile_data();
+    void wholeFileReadsGiveNothingForWhatIsNoReadableFile();
     void seekBeforeTheStartKeepsThePosition();
     void readAtTheEndCopiesNothing();
     void openNeverCreatesOrTruncates_data();
@@ -76,8 +91,19 @@ private slots:
     void holdLeavesOnTheFileWhatItHad();
     void closeReportsOnlyARefusalAfterWrites_data();
     void closeReportsOnlyARefusalAfterWrites();
+    void descriptorZeroIsADescriptor_data();
     void descriptorZeroIsADescriptor();
     void rootIsToldToGiveAnyonesFileItsWriteBitsBack();
+    void aWholeFileWriteCutShortIsReported();
+    void aTemporaryThatCannotBeMadeIsReported();
+    void aReplacedFileLeavesNoDescriptorOpen_data();
+    void aReplacedFileLeavesNoDescriptorOpen();
+    void aSharedReadRefusedWithEpermSaysSo();
+    void aWholeFileWriteAnsweredSoReportsIt_data();
+    void aWholeFileWriteAnsweredSoReportsIt();
+    void aNamedTemporaryMayBeDescriptorZero();
+    void aSharedReadThatMeetsALeaseAtEveryTryGivesUp();
+    void standardOutputRefusedWithEpermReportsIt();
 #endif
 
 private:
@@ -89,6 +115,39 @@ void TestFileStream::init()
 {
     dir_ = std::make_unique<QTemporaryDir>();
     writeBytes(path(), Bytes{1, 2, 3, 4, 5, 6, 7, 8});
+}
+
+// What the name holds: "file" (the fixture's eight bytes), "missing",
+// "folder" or "special".
+void TestFileStream::wholeFileReadsGiveNothingForWhatIsNoReadableFile_data()
+{
+    QTest::addColumn<QString>("holds");
+    QTest::addColumn<qint64>("maxSize");
+    QTest::addColumn<bool>("read");
+    QTest::newRow("a file") << "file" << qint64(8) << true;
+    QTest::newRow("a file larger than the bound") << "file" << qint64(7) << false;
+    QTest::newRow("nothing") << "missing" << qint64(100) << false;
+    QTest::newRow("a folder") << "folder" << qint64(100) << false;
+    QTest::newRow("a special file") << "special" << qint64(100) << false;
+}
+
+void TestFileStream::wholeFileReadsGiveNothingForWhatIsNoReadableFile()
+{
+    QFETCH(QString, holds);
+    QFETCH(qint64, maxSize);
+    QFETCH(bool, read);
+    std::string name = path();
+    if (holds == "missing")
+        name = dir_->filePath("missing.hdr").toStdString();
+    else if (holds == "folder")
+        name = dir_->path().toStdString();
+    else if (holds == "special")
+        name = MakeSpecialFile(*dir_);
+    QVERIFY(!name.empty());
+    const std::optional<std::string> bytes = os::ReadWholeFile(name, maxSize);
+    QCOMPARE(bytes.has_value(), read);
+    if (read)
+        QCOMPARE(*bytes, std::string("\x01\x02\x03\x04\x05\x06\x07\x08"));
 }
 
 void TestFileStream::seekBeforeTheStartKeepsThePosition()
@@ -537,14 +596,25 @@ void TestFileStream::rootIsToldToGiveAnyonesFileItsWriteBitsBack()
     }
 }
 
+Q_DECLARE_METATYPE(TFileMode)
+
 // Descriptor 0, and errno left at EINTR by something before, which only a
 // failed open may be judged by: one descriptor, and none once closed.
+void TestFileStream::descriptorZeroIsADescriptor_data()
+{
+    QTest::addColumn<TFileMode>("mode");
+    QTest::newRow("open for writing") << TFileMode::OpenReadWrite;
+    QTest::newRow("open for reading") << TFileMode::OpenRead;
+    QTest::newRow("a shared read") << TFileMode::SharedRead;
+}
+
 void TestFileStream::descriptorZeroIsADescriptor()
 {
+    QFETCH(TFileMode, mode);
     TDescriptorZeroFree zeroFree;
     {
         errno = EINTR;
-        TFileStream stream(path(), TFileMode::OpenReadWrite);
+        TFileStream stream(path(), mode);
         QCOMPARE(DescriptorOf(path()), 0);
         std::uint8_t byte = 0;
         QCOMPARE(stream.Read(&byte, 1), 1);
@@ -645,6 +715,180 @@ void TestFileStream::aFileOpenElsewhereIsTriedAgainWithinTheBound()
     else
         QVERIFY2(tried > 2, "tried once or twice only");
     QVERIFY(waited <= OpenRetryBound);
+}
+
+// A write the file size limit cuts short is continued, and the refusal of
+// the rest is the answer.
+void TestFileStream::aWholeFileWriteCutShortIsReported()
+{
+    const std::string written = dir_->filePath("whole.bin").toStdString();
+    os::TOutputFile file;
+    QCOMPARE(file.CreateNew(written), 0);
+    struct rlimit before {};
+    QCOMPARE(getrlimit(RLIMIT_FSIZE, &before), 0);
+    const auto previousHandler = std::signal(SIGXFSZ, SIG_IGN);
+    struct rlimit limited = before;
+    limited.rlim_cur = 100;
+    QCOMPARE(setrlimit(RLIMIT_FSIZE, &limited), 0);
+    const int answer = file.WriteAll(std::vector<std::uint8_t>(1000, 7));
+    setrlimit(RLIMIT_FSIZE, &before);
+    std::signal(SIGXFSZ, previousHandler);
+    QCOMPARE(answer, EFBIG);
+    QCOMPARE(QFileInfo(QString::fromStdString(written)).size(), 100);
+}
+
+// /proc has no unnamed files, nor room for a named one: the refusal of the
+// named one is the answer, and no descriptor is taken for it.
+void TestFileStream::aTemporaryThatCannotBeMadeIsReported()
+{
+    os::TOutputFile file;
+    std::string temporary;
+    QVERIFY(file.CreateTemporaryBeside("/proc/a.hdr", temporary) != 0);
+    QCOMPARE(file.Handle(), std::intptr_t(-1));
+}
+
+// The folder opened to make the rename durable is closed again, also where
+// it gets descriptor 0.
+void TestFileStream::aReplacedFileLeavesNoDescriptorOpen_data()
+{
+    QTest::addColumn<bool>("zeroFree");
+    QTest::newRow("descriptors as they are") << false;
+    QTest::newRow("descriptor 0 free") << true;
+}
+
+void TestFileStream::aReplacedFileLeavesNoDescriptorOpen()
+{
+    QFETCH(bool, zeroFree);
+    std::optional<TDescriptorZeroFree> zero;
+    if (zeroFree)
+        zero.emplace();
+    const auto open = [] { return QDir("/proc/self/fd").entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot); };
+    const std::string temporary = dir_->filePath("new.hdr").toStdString();
+    writeBytes(temporary, Bytes{9});
+    const QStringList before = open();
+    QCOMPARE(os::ReplaceWith(temporary, path()), 0);
+    QCOMPARE(open(), before);
+    QCOMPARE(readBytes(path()), Bytes{9});
+}
+
+// A filter that answers the system call `call` with answer (0, or an
+// errno) where its argument arg has one of the bits; every other call passes.
+using TFilter = std::array<sock_filter, 6>;
+TFilter AnswerCall(unsigned call, unsigned arg, unsigned bits, unsigned answer)
+{
+    return {{
+        BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, nr)),
+        BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, call, 0, 3),
+        BPF_STMT(BPF_LD | BPF_W | BPF_ABS, unsigned(offsetof(seccomp_data, args) + arg * sizeof(__u64))),
+        BPF_JUMP(BPF_JMP | BPF_JSET | BPF_K, bits, 0, 1),
+        BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ERRNO | answer),
+        BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
+    }};
+}
+
+// Runs body in a child whose system calls pass the filter, which cannot be
+// taken back; the child's exit code, or -1.
+template <typename Body> int ExitCodeUnderFilter(TFilter filter, Body body)
+{
+    const pid_t child = ::fork();
+    if (child < 0)
+        return -1;
+    if (child == 0) {
+        sock_fprog program{static_cast<unsigned short>(filter.size()), filter.data()};
+        if (::prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) != 0 || ::prctl(PR_SET_SECCOMP, SECCOMP_MODE_FILTER, &program) != 0)
+            ::_exit(100);
+        ::_exit(body());
+    }
+    int status = 0;
+    if (::waitpid(child, &status, 0) != child || !WIFEXITED(status))
+        return -1;
+    return WEXITSTATUS(status);
+}
+
+// A security module may refuse an open with EPERM, whose code is -1 as the
+// open's answer: the refusal still names that cause.
+void TestFileStream::aSharedReadRefusedWithEpermSaysSo()
+{
+    const std::string name = path();
+    const TFilter refuseOpens = AnswerCall(SYS_openat, 2, ~0u, EPERM);
+    QCOMPARE(ExitCodeUnderFilter(refuseOpens,
+                                 [&] {
+                                     try {
+                                         TFileStream stream(name, TFileMode::SharedRead);
+                                     } catch (const EFOpenError &failure) {
+                                         return failure.Cause() == SystemErrorText(EPERM) ? 0 : 1;
+                                     }
+                                     return 2;
+                                 }),
+             0);
+}
+
+// A write that takes nothing, as a file system may answer, is a failure,
+// not the end of the bytes; a refusal is reported with its own code, EPERM
+// (-1 as the write's answer) too.
+void TestFileStream::aWholeFileWriteAnsweredSoReportsIt_data()
+{
+    QTest::addColumn<int>("answer"); // 0, or the errno
+    QTest::addColumn<int>("reported");
+    QTest::newRow("nothing taken") << 0 << EIO;
+    QTest::newRow("refused with EPERM") << EPERM << EPERM;
+    QTest::newRow("refused with ENOSPC") << ENOSPC << ENOSPC;
+}
+
+void TestFileStream::aWholeFileWriteAnsweredSoReportsIt()
+{
+    QFETCH(int, answer);
+    QFETCH(int, reported);
+    const std::string written = dir_->filePath("whole.bin").toStdString();
+    os::TOutputFile file;
+    QCOMPARE(file.CreateNew(written), 0);
+    const TFilter answered = AnswerCall(SYS_write, 2, ~0u, unsigned(answer));
+    QCOMPARE(ExitCodeUnderFilter(answered, [&] { return file.WriteAll(std::vector<std::uint8_t>(10, 7)); }), reported);
+}
+
+// A file system without unnamed files, and descriptor 0 free: the named
+// temporary is descriptor 0.
+void TestFileStream::aNamedTemporaryMayBeDescriptorZero()
+{
+    const std::string beside = path();
+    const TFilter noUnnamedFiles = AnswerCall(SYS_openat, 2, unsigned(O_TMPFILE & ~O_DIRECTORY), EOPNOTSUPP);
+    QCOMPARE(ExitCodeUnderFilter(noUnnamedFiles,
+                                 [&] {
+                                     ::close(0);
+                                     os::TOutputFile file;
+                                     std::string temporary;
+                                     const int answer = file.CreateTemporaryBeside(beside, temporary);
+                                     if (!temporary.empty())
+                                         ::unlink(temporary.c_str());
+                                     return answer == 0 && file.Handle() == 0 && !temporary.empty() ? 0 : 1;
+                                 }),
+             0);
+}
+
+// An open refused by a lease taken after the look is tried again, until
+// the bound; never taken for a descriptor.
+void TestFileStream::aSharedReadThatMeetsALeaseAtEveryTryGivesUp()
+{
+    const std::string name = path();
+    const TFilter leaseEveryTime = AnswerCall(SYS_openat, 2, O_NONBLOCK, EWOULDBLOCK);
+    QCOMPARE(ExitCodeUnderFilter(leaseEveryTime,
+                                 [&] {
+                                     try {
+                                         TFileStream stream(name, TFileMode::SharedRead);
+                                     } catch (const EFOpenError &failure) {
+                                         return failure.Kind() == TFailureKind::HeldElsewhere ? 0 : 1;
+                                     }
+                                     return 2;
+                                 }),
+             0);
+}
+
+// EPERM, whose code is 1, is reported as itself.
+void TestFileStream::standardOutputRefusedWithEpermReportsIt()
+{
+    std::fflush(stdout);
+    const TFilter refuseWrites = AnswerCall(SYS_write, 2, ~0u, EPERM);
+    QCOMPARE(ExitCodeUnderFilter(refuseWrites, [] { return os::WriteStandardOutput("x"); }), EPERM);
 }
 #endif
 

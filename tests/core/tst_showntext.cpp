@@ -96,6 +96,11 @@ void TestShownText::pathsAreQuotedAsLsQuotesThem_data()
     QTest::newRow("an equals sign") << QByteArray("x=y") << QByteArray("'x=y'");
     QTest::newRow("braces inside") << QByteArray("a{b}") << QByteArray("a{b}");
     QTest::newRow("a brace alone") << QByteArray("{") << QByteArray("'{'");
+    QTest::newRow("a quote and a brace") << QByteArray("it's{") << QByteArray("'it'\\''s{'");
+    QTest::newRow("a quote, digits and letters at their ends")
+        << QByteArray("it's 09AZaz") << QByteArray("\"it's 09AZaz\"");
+    QTest::newRow("a quote and a bracket") << QByteArray("it's[") << QByteArray("'it'\\''s['");
+    QTest::newRow("a quote and a backtick") << QByteArray("it's`") << QByteArray("'it'\\''s`'");
     QTest::newRow("a wildcard") << QByteArray("a*b") << QByteArray("'a*b'");
     QTest::newRow("a question mark") << QByteArray("a?b") << QByteArray("'a?b'");
     QTest::newRow("an exclamation mark") << QByteArray("a!b") << QByteArray("'a!b'");
@@ -163,7 +168,26 @@ void TestShownText::namesAndTypedWordsShowTheirControlsEscaped_data()
                                                             "b")
                                               << false << QByteArray("a\\x9bb");
     QTest::newRow("an overlong form of ESC") << QByteArray("\xC0\x9B") << false << QByteArray("\\xc0\\x9b");
+    QTest::newRow("an overlong form of U+07FF") << QByteArray("\xE0\x9F\xBF") << false
+                                                << QByteArray("\\xe0\\x9f\\xbf");
+    QTest::newRow("an overlong form of U+FFFF") << QByteArray("\xF0\x8F\xBF\xBF") << false
+                                                << QByteArray("\\xf0\\x8f\\xbf\\xbf");
     QTest::newRow("a cut sequence") << QByteArray("\xE2\x82") << false << QByteArray("\\xe2\\x82");
+    QTest::newRow("U+07FF, the last of two bytes, stays") << QByteArray("\xDF\xBF") << false << QByteArray("\xDF\xBF");
+    QTest::newRow("U+0800, the first of three bytes, stays")
+        << QByteArray("\xE0\xA0\x80") << false << QByteArray("\xE0\xA0\x80");
+    QTest::newRow("U+D7FF, the last before the surrogates, stays")
+        << QByteArray("\xED\x9F\xBF") << false << QByteArray("\xED\x9F\xBF");
+    QTest::newRow("U+D800, the first surrogate") << QByteArray("\xED\xA0\x80") << false
+                                                 << QByteArray("\\xed\\xa0\\x80");
+    QTest::newRow("U+DFFF, the last surrogate") << QByteArray("\xED\xBF\xBF") << false
+                                                << QByteArray("\\xed\\xbf\\xbf");
+    QTest::newRow("U+E000, the first after the surrogates, stays")
+        << QByteArray("\xEE\x80\x80") << false << QByteArray("\xEE\x80\x80");
+    QTest::newRow("U+10FFFF, the last, stays") << QByteArray("\xF4\x8F\xBF\xBF") << false
+                                               << QByteArray("\xF4\x8F\xBF\xBF");
+    QTest::newRow("past U+10FFFF") << QByteArray("\xF4\x90\x80\x80") << false
+                                   << QByteArray("\\xf4\\x90\\x80\\x80");
 }
 
 void TestShownText::namesAndTypedWordsShowTheirControlsEscaped()
