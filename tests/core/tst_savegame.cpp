@@ -138,6 +138,7 @@ private slots:
     // ... and the rollback (TRollBack).
     void fileChangedDuringTheSaveIsRestored_data();
     void fileChangedDuringTheSaveIsRestored();
+    void fileCutShortBeforeTheReadBackIsNotVerified();
     void failedRestoreNamesThePartialRange_data();
     void failedRestoreNamesThePartialRange();
     void rollbackLeavesWhatAnotherProgramWrote_data();
@@ -829,6 +830,29 @@ void TestSaveGame::fileChangedDuringTheSaveIsRestored()
     }
     QCOMPARE(memory.Bytes(), expected);
     QCOMPARE(table, edited);
+}
+
+// A read-back the file's end cuts short is no device's refusal: the save
+// was not verified, and says so rather than naming a read error.
+void TestSaveGame::fileCutShortBeforeTheReadBackIsNotVerified()
+{
+    const Bytes original = sampleImage(66);
+    TCharacterTable table = readFrom(original);
+    EditEveryField(table, 66);
+    const auto requests = cleanRequests(original, table);
+    const int readBack = firstRequestOf(requests, TAccess::Read, firstRequestOf(requests, TAccess::Sync));
+    TMemoryStream memory(original);
+    FaultyStream stream(memory, 0, TFault::Error);
+    stream.beforeRequest = [&](int n) {
+        if (n == readBack) // into the first run: Character1's Name
+            memory.Bytes().resize(std::size_t(PartyOffset + 4));
+    };
+    try {
+        savegame::SaveParty(stream, table);
+        QFAIL("a save cut short went unreported");
+    } catch (const EWriteError &failure) {
+        QVERIFY2(QString(failure.what()).contains("could not be verified"), MessageWithCause(failure).c_str());
+    }
 }
 
 void TestSaveGame::failedRestoreNamesThePartialRange_data()
