@@ -7,6 +7,7 @@
 // walk that visits two fields in the wrong order cannot agree with them.
 
 #include "format/savegame.h"
+#include "format/savegamelayout.h"
 #include "handlayout.h"
 #include "memorystream.h"
 
@@ -209,6 +210,8 @@ private slots:
     void fieldsAreReadFromTheirCountedPlaces();
     void fieldsAreSavedIntoTheirCountedPlaces_data() { addLayouts(); }
     void fieldsAreSavedIntoTheirCountedPlaces();
+    void numbersTakeFourBytesLowFirst_data();
+    void numbersTakeFourBytesLowFirst();
 
 private:
     static void addLayouts();
@@ -304,6 +307,32 @@ void TestFormat::fieldsAreSavedIntoTheirCountedPlaces()
             }
     for (std::size_t i = 0; i < saved.size(); ++i)
         QVERIFY2(saved[i] == expected[i], qPrintable(QString("byte %1 is %2, not %3").arg(i).arg(saved[i]).arg(expected[i])));
+}
+
+void TestFormat::numbersTakeFourBytesLowFirst_data()
+{
+    QTest::addColumn<quint32>("value");
+    QTest::addColumn<QByteArray>("stored");
+    QTest::newRow("zero") << 0u << QByteArray::fromHex("00000000");
+    QTest::newRow("one byte's worth") << 0x7Fu << QByteArray::fromHex("7f000000");
+    QTest::newRow("every byte different") << 0x12345678u << QByteArray::fromHex("78563412");
+    QTest::newRow("the largest") << 0xFFFFFFFFu << QByteArray::fromHex("ffffffff");
+}
+
+// A number is stored over the bytes of its own field only: the bytes on
+// either side belong to the neighbouring fields.
+void TestFormat::numbersTakeFourBytesLowFirst()
+{
+    QFETCH(quint32, value);
+    QFETCH(QByteArray, stored);
+    constexpr std::uint8_t Neighbour = 0xEE;
+    std::array<std::uint8_t, 6> bytes{};
+    bytes.fill(Neighbour);
+    savegame::EncodeLE32(value, bytes.data() + 1);
+    QCOMPARE(bytes.front(), Neighbour);
+    QCOMPARE(QByteArray(reinterpret_cast<const char *>(bytes.data() + 1), 4), stored);
+    QCOMPARE(bytes.back(), Neighbour);
+    QCOMPARE(savegame::DecodeLE32(bytes.data() + 1), value);
 }
 
 QTEST_GUILESS_MAIN(TestFormat)

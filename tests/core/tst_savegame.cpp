@@ -15,7 +15,9 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <algorithm>
 #include <cerrno>
+#include <utility>
 
 #ifdef Q_OS_WIN
 #include "otherprocess.h"
@@ -136,6 +138,7 @@ private slots:
     // ... and the rollback (TRollBack).
     void fileChangedDuringTheSaveIsRestored_data();
     void fileChangedDuringTheSaveIsRestored();
+    void fileCutShortBeforeTheReadBackIsNotVerified();
     void failedRestoreNamesThePartialRange_data();
     void failedRestoreNamesThePartialRange();
     void rollbackLeavesWhatAnotherProgramWrote_data();
@@ -829,6 +832,29 @@ void TestSaveGame::fileChangedDuringTheSaveIsRestored()
     QCOMPARE(table, edited);
 }
 
+// A read-back the file's end cuts short is no device's refusal: the save
+// was not verified, and says so rather than naming a read error.
+void TestSaveGame::fileCutShortBeforeTheReadBackIsNotVerified()
+{
+    const Bytes original = sampleImage(66);
+    TCharacterTable table = readFrom(original);
+    EditEveryField(table, 66);
+    const auto requests = cleanRequests(original, table);
+    const int readBack = firstRequestOf(requests, TAccess::Read, firstRequestOf(requests, TAccess::Sync));
+    TMemoryStream memory(original);
+    FaultyStream stream(memory, 0, TFault::Error);
+    stream.beforeRequest = [&](int n) {
+        if (n == readBack) // into the first run: Character1's Name
+            memory.Bytes().resize(std::size_t(PartyOffset + 4));
+    };
+    try {
+        savegame::SaveParty(stream, table);
+        QFAIL("a save cut short went unreported");
+    } catch (const EWriteError &failure) {
+        QVERIFY2(QString(failure.what()).contains("could not be verified"), MessageWithCause(failure).c_str());
+    }
+}
+
 void TestSaveGame::failedRestoreNamesThePartialRange_data()
 {
     QTest::addColumn<QString>("second"); // which request of the rollback fails too
@@ -845,6 +871,8 @@ void TestSaveGame::failedRestoreNamesThePartialRange_data()
         << "flush" << TFault::Error << "Cannot flush file memory.hdr to disk: " + Device();
     QTest::newRow("a restore write claims bytes it never wrote") << "write" << TFault::Claimed << "";
     QTest::newRow("the restore's read-back differs") << "read-back" << TFault::Corrupt << "";
+    QTest::newRow("the restore's read-back is refused")
+        << "read-back" << TFault::Error << "Cannot read from file memory.hdr: " + Device();
 }
 
 // When putting the bytes back fails too, the failure says which bytes may
@@ -1093,17 +1121,23 @@ void TestSaveGame::saveStopsOnceAnotherProgramGetsIn()
 // and the cause names it.
 void TestSaveGame::rollbackLeavesWhatAnotherProgramWrote_data()
 {
-    QTest::addColumn<int>("changedRuns"); // the first runs the other program writes over
-    QTest::newRow("one run") << 1;
-    QTest::newRow("two runs, named together") << 2;
+    QTest::addColumn<int>("changedRuns");   // the first runs the other program writes over
+    QTest::addColumn<bool>("lastByteOnly"); // it changes only the last byte of each
+    QTest::newRow("one run") << 1 << false;
+    QTest::newRow("two runs, named together") << 2 << false;
+    // A run is the other program's once any of its bytes is neither ours
+    // nor what was there before, not only its first.
+    QTest::newRow("only the last byte of one run") << 1 << true;
 }
 
 void TestSaveGame::rollbackLeavesWhatAnotherProgramWrote()
 {
     QFETCH(int, changedRuns);
+    QFETCH(bool, lastByteOnly);
     const Bytes original = sampleImage(68);
     TCharacterTable table = readFrom(original);
     EditEveryField(table, 68);
+    const Bytes saved = cleanlySaved(original, table);
     const auto requests = cleanRequests(original, table);
     std::vector<TAccess> runs;
     for (int n = firstRequestOf(requests, TAccess::Write); int(runs.size()) < changedRuns;
@@ -1111,17 +1145,28 @@ void TestSaveGame::rollbackLeavesWhatAnotherProgramWrote()
         runs.push_back(requests[std::size_t(n - 1)]);
     const int sync = firstRequestOf(requests, TAccess::Sync);
 
+    // What the other program writes: bytes neither the save's nor the old ones.
+    std::vector<std::pair<std::size_t, std::uint8_t>> theirs;
+    for (const TAccess &run : runs)
+        for (std::int64_t i = lastByteOnly ? run.length - 1 : 0; i < run.length; ++i) {
+            const std::size_t at = std::size_t(run.offset + i);
+            std::uint8_t other = 0xA5;
+            while (other == original[at] || other == saved[at])
+                ++other;
+            theirs.emplace_back(at, other);
+        }
+
     TMemoryStream memory(original);
     Bytes expected = original;
-    for (const TAccess &run : runs)
-        for (std::int64_t i = 0; i < run.length; ++i)
-            expected[std::size_t(run.offset + i)] = 0xA5;
+    for (const TAccess &run : runs) // a run left alone keeps what the save wrote
+        std::copy_n(saved.begin() + run.offset, run.length, expected.begin() + run.offset);
+    for (const auto &[at, other] : theirs)
+        expected[at] = other;
     FaultyStream stream(memory, sync, TFault::Error);
     stream.beforeRequest = [&](int n) {
         if (n == sync) // the other program writes, and then the flush fails
-            for (const TAccess &run : runs)
-                for (std::int64_t i = 0; i < run.length; ++i)
-                    memory.Bytes()[std::size_t(run.offset + i)] = 0xA5;
+            for (const auto &[at, other] : theirs)
+                memory.Bytes()[at] = other;
     };
     try {
         savegame::SaveParty(stream, table);

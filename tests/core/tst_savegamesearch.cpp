@@ -225,6 +225,10 @@ void TestSavegameSearch::findsWhatTheGameWrote_data()
         QTest::newRow("a file named only .hdr is no savegame")
             << QStringList{"save:1:C/Games/.hdr", "save:2:C/Games/a.hdr"} << QStringList{"C/Games/a.hdr"}
             << "C/Games/a.hdr" << true;
+        QTest::newRow("hidden folders, even of one letter after the dot, and folders of one letter are searched")
+            << QStringList{"save:1:C/.saves/a.hdr", "save:2:C/G/b.hdr", "save:3:C/.s/c.hdr"}
+            << QStringList{"C/.saves/a.hdr", "C/G/b.hdr", "C/.s/c.hdr"}
+            << "C/.saves/a.hdr" << true;
         QTest::newRow("the drive's Users folder and recycle bin are passed over")
             << QStringList{"save:1:C/Users/Public/Documents/a.hdr", "save:2:C/$Recycle.Bin/S-1-5-21/b.hdr",
                            "save:3:C/Games/c.hdr"}
