@@ -117,14 +117,18 @@ TStartOptions ParseStartOptions(const std::vector<std::string> &arguments, const
                 return UsageError("--codepage takes one of " + codepage::PageList() + ", not '" + Excerpt(value) + "'");
         } else if (const std::optional<TToolkitOption> toolkit = optionsEnded ? std::nullopt : ToolkitOption(argument)) {
             std::string_view value = toolkit->value.value_or(std::string_view());
+            // Qt's own spelling, "-style"; appended, not added up: GCC 12 at
+            // -O3 warns falsely (-Wrestrict) about "-" + a string.
+            std::string option = "-";
+            option += toolkit->name;
             if (!toolkit->value) {
                 if (++i == arguments.size())
-                    return UsageError("-" + std::string(toolkit->name) + " needs a name");
+                    return UsageError(option + " needs a name");
                 value = arguments[i];
             }
             if (value.empty())
-                return UsageError("-" + std::string(toolkit->name) + " needs a name");
-            options.toolkitArguments.push_back("-" + std::string(toolkit->name));
+                return UsageError(option + " needs a name");
+            options.toolkitArguments.push_back(option);
             options.toolkitArguments.emplace_back(value);
         } else if (!optionsEnded && argument == "--") {
             optionsEnded = true;
