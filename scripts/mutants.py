@@ -634,6 +634,17 @@ def user_name():
     return 'root' if os.geteuid() == 0 else 'this user'
 
 
+def on_every_worker(job, workers):
+    """Runs job(worker) for each worker at once, each in a thread of its
+    own, and returns when all have ended."""
+    threads = [threading.Thread(target=job, args=(w,), daemon=True)
+               for w in workers]
+    for t in threads:
+        t.start()
+    for t in threads:
+        t.join()
+
+
 def run_mutants(mutants, options):
     workers = [Worker(n, options) for n in range(options.workers)]
     failures = []
@@ -644,12 +655,7 @@ def run_mutants(mutants, options):
         except RuntimeError as error:
             failures.append(str(error))
 
-    threads = [threading.Thread(target=prepare, args=(w,), daemon=True)
-               for w in workers]
-    for t in threads:
-        t.start()
-    for t in threads:
-        t.join()
+    on_every_worker(prepare, workers)
     if failures:
         sys.exit('\n'.join(failures))
     print(f'{len(workers)} trees built and green; judging '
@@ -674,12 +680,7 @@ def run_mutants(mutants, options):
                       + (f' ({mutant.detail})' if mutant.detail else ''),
                       flush=True)
 
-    threads = [threading.Thread(target=work, args=(w,), daemon=True)
-               for w in workers]
-    for t in threads:
-        t.start()
-    for t in threads:
-        t.join()
+    on_every_worker(work, workers)
 
 
 # ---------------------------------------------------------------------------
