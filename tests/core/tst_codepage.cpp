@@ -287,6 +287,7 @@ void TestCodePage::messagesEscapeWhatATerminalTakesForCommands_data()
     QTest::newRow("1251 undefined 0x98 between letters") << 1251 << QByteArray("a\x98z") << "a\\u0098z";
     QTest::newRow("letters of every edition as they are")
         << 1251 << QByteArray("\xCC\xE0\xF0\xE8\xFF") << QString::fromUtf8("Мария");
+    QTest::newRow("DEL, the control just below the C1 ones") << 1252 << QByteArray("a\x7Fz") << "a\\u007fz";
     QTest::newRow("up to the zero") << 1252 << QByteArray("Aria\0\x9D", 6) << "Aria";
 }
 
@@ -312,6 +313,7 @@ void TestCodePage::commandLineTakesOnlySinglebytePages_data()
     QTest::newRow("a leading zero") << "01251" << 0;
     QTest::newRow("a leading zero, four digits") << "0874" << 0;
     QTest::newRow("a sign") << "+1251" << 0;
+    QTest::newRow("a colon after the page") << "874:" << 0;
     QTest::newRow("a name") << "cp1251" << 0;
     QTest::newRow("nothing") << "" << 0;
 }

@@ -9,6 +9,7 @@
 #include "systemfile.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include <QTest>
@@ -117,7 +118,7 @@ void TestFileStream::init()
     writeBytes(path(), Bytes{1, 2, 3, 4, 5, 6, 7, 8});
 }
 
-// What the name holds: "file" (the fixture's eight bytes), "missing",
+// What the name holds: "file" (the fixture's eight bytes), "one byte", "missing",
 // "folder" or "special".
 void TestFileStream::wholeFileReadsGiveNothingForWhatIsNoReadableFile_data()
 {
@@ -126,6 +127,7 @@ void TestFileStream::wholeFileReadsGiveNothingForWhatIsNoReadableFile_data()
     QTest::addColumn<bool>("read");
     QTest::newRow("a file") << "file" << qint64(8) << true;
     QTest::newRow("a file larger than the bound") << "file" << qint64(7) << false;
+    QTest::newRow("a file of one byte, read at one go") << "one byte" << qint64(8) << true;
     QTest::newRow("nothing") << "missing" << qint64(100) << false;
     QTest::newRow("a folder") << "folder" << qint64(100) << false;
     QTest::newRow("a special file") << "special" << qint64(100) << false;
@@ -143,11 +145,18 @@ void TestFileStream::wholeFileReadsGiveNothingForWhatIsNoReadableFile()
         name = dir_->path().toStdString();
     else if (holds == "special")
         name = MakeSpecialFile(*dir_);
+    std::string held = "\x01\x02\x03\x04\x05\x06\x07\x08";
+    if (holds == "one byte") {
+        held = "\x01";
+        name = dir_->filePath("one.hdr").toStdString();
+        QFile one(QString::fromStdString(name));
+        QVERIFY(one.open(QIODevice::WriteOnly) && one.write(held.data(), 1) == 1);
+    }
     QVERIFY(!name.empty());
     const std::optional<std::string> bytes = os::ReadWholeFile(name, maxSize);
     QCOMPARE(bytes.has_value(), read);
     if (read)
-        QCOMPARE(*bytes, std::string("\x01\x02\x03\x04\x05\x06\x07\x08"));
+        QCOMPARE(*bytes, held);
 }
 
 void TestFileStream::seekBeforeTheStartKeepsThePosition()

@@ -113,6 +113,8 @@ private slots:
     void shortFileIsRefusedByRead();
     void shortFileIsRefusedBySave_data() { addShortFileRows(); }
     void shortFileIsRefusedBySave();
+    void fileCutShortSinceItWasReadIsAChange_data() { addShortFileRows(); }
+    void fileCutShortSinceItWasReadIsAChange();
     void fileEndingAtItsLastFieldIsSaved_data();
     void fileEndingAtItsLastFieldIsSaved();
 
@@ -475,6 +477,29 @@ void TestSaveGame::shortFileIsRefusedBySave()
     }
     QCOMPARE(readBytes(path()), image_); // never lengthened, never touched
     QCOMPARE(table, before);
+}
+
+// With the bytes as read kept, a file cut short since is another
+// program's change, not a file that never was a savegame.
+void TestSaveGame::fileCutShortSinceItWasReadIsAChange()
+{
+    QFETCH(qint64, length);
+    writeSample(shapedParty(33, 0, 0, NoMarkers));
+    TMemoryStream memory(image_);
+    TCharacterTable table;
+    savegame::TPartyBytes kept = savegame::ReadParty(memory, table);
+    table[3].Experience = 5;
+    memory.Bytes().resize(std::size_t(length));
+    const Bytes cut = memory.Bytes();
+    try {
+        savegame::SaveParty(memory, table, kept, codepage::DefaultPage);
+        QFAIL("a file cut short since it was read was saved into");
+    } catch (const ESaveGameError &refusal) {
+        QCOMPARE(refusal.Kind(), TFailureKind::ChangedSinceOpened);
+        const QString cause = QString::fromStdString(refusal.Cause());
+        QVERIFY2(cause.startsWith(QString("it now ends at byte %1, ").arg(length)), qPrintable(cause));
+    }
+    QVERIFY(memory.Bytes() == cut);
 }
 
 void TestSaveGame::saveChangesOnlyTheEditableFields_data() { readsWhatTheBuilderWrote_data(); }

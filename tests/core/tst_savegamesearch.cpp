@@ -222,6 +222,12 @@ void TestSavegameSearch::findsWhatTheGameWrote_data()
             << QStringList{programFiles + "AZ[1].HDR (shadowed)", virtualStore + "az[1].hdr (the game's)",
                            programFiles + "Q[.hdr", virtualStore + "q{.hdr", programFiles + "@.hdr", virtualStore + "`.hdr"}
             << virtualStore + "az[1].hdr" << true;
+        // Only what Windows keeps out of a program's reach is mirrored: a
+        // folder of games under the drive's root is written in place.
+        QTest::newRow("a drive's own folder of games is no pair for a VirtualStore folder of its name")
+            << QStringList{"save:1:C/Games/a.hdr", "save:2:C/Users/player/AppData/Local/VirtualStore/Games/a.hdr"}
+            << QStringList{"C/Games/a.hdr", "C/Users/player/AppData/Local/VirtualStore/Games/a.hdr"}
+            << "C/Games/a.hdr" << true;
         QTest::newRow("a file named only .hdr is no savegame")
             << QStringList{"save:1:C/Games/.hdr", "save:2:C/Games/a.hdr"} << QStringList{"C/Games/a.hdr"}
             << "C/Games/a.hdr" << true;

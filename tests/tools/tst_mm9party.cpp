@@ -1447,6 +1447,23 @@ void TestMm9Party::unixConventions_data()
                       expect(namesIn(dir) == QByteArrayList{"a.hdr"}, "a temporary file remains") +
                       unchanged(dir + "a.hdr", sampleBytes(2));
            });
+    // The new file gets the group root is in already: only its owner is to
+    // be given back.
+    QTest::newRow("sample --force over another user's file of our own group keeps its owner")
+        << TPrepare([](const std::string &dir) {
+               writeBytes(dir + "a.hdr", sampleBytes());
+               if (::geteuid() == 0)
+                   QVERIFY(::chown((dir + "a.hdr").c_str(), 1234, ::getegid()) == 0);
+           })
+        << QByteArrayList{"sample", "--force", "--seed", "2", "a.hdr"} << none << TOutputTo::Captured << 0
+        << QByteArray()
+        << TCheck([](const std::string &dir, const TRawRun &) {
+               struct stat st {};
+               ::stat((dir + "a.hdr").c_str(), &st);
+               const uid_t owner = ::geteuid() == 0 ? 1234 : ::geteuid();
+               return expect(st.st_uid == owner && st.st_gid == ::getegid(), "owner not kept") +
+                      unchanged(dir + "a.hdr", sampleBytes(2));
+           });
     QTest::newRow("sample --force through a symbolic link")
         << TPrepare([](const std::string &dir) {
                putSample(dir);
