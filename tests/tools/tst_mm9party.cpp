@@ -1485,34 +1485,25 @@ void TestMm9Party::unixConventions_data()
            })
         << QByteArrayList{"diff", "a.hdr", "b.hdr"} << none << TOutputTo::Captured << 0 << QByteArray()
         << TCheck([](const std::string &, const TRawRun &run) { return expect(run.out.isEmpty(), run.out); });
+    // The sample against it with two values changed; the expected lines
+    // take the sample's values for %1 and %2.
+    const TPrepare sampleAndChanged = [](const std::string &dir) {
+        putSample(dir);
+        writeBytes(dir + "b.hdr", savegame::BuildSaveImage(changedParty(), DefaultSeed));
+    };
+    const auto linesOfTheChange = [](const char *lines) {
+        return TCheck([lines](const std::string &, const TRawRun &run) {
+            const TCharacterTable sample = savegame::MakeSampleParty(DefaultSeed).table;
+            const QByteArray expected = QString(lines).arg(sample[1].Level).arg(sample[3].Stats[2]).toUtf8();
+            return expect(run.out == expected, run.out);
+        });
+    };
     QTest::newRow("diff of different parties, in words")
-        << TPrepare([](const std::string &dir) {
-               putSample(dir);
-               writeBytes(dir + "b.hdr", savegame::BuildSaveImage(changedParty(), DefaultSeed));
-           })
-        << QByteArrayList{"diff", "a.hdr", "b.hdr"} << none << TOutputTo::Captured << 1 << QByteArray()
-        << TCheck([](const std::string &, const TRawRun &run) {
-               const TCharacterTable sample = savegame::MakeSampleParty(DefaultSeed).table;
-               const QByteArray expected = QString("Character2: Level: %1 -> 77\nCharacter4: Endurance: %2 -> 55\n")
-                                               .arg(sample[1].Level)
-                                               .arg(sample[3].Stats[2])
-                                               .toUtf8();
-               return expect(run.out == expected, run.out);
-           });
+        << sampleAndChanged << QByteArrayList{"diff", "a.hdr", "b.hdr"} << none << TOutputTo::Captured << 1
+        << QByteArray() << linesOfTheChange("Character2: Level: %1 -> 77\nCharacter4: Endurance: %2 -> 55\n");
     QTest::newRow("diff --keys of different parties, as scripts read it")
-        << TPrepare([](const std::string &dir) {
-               putSample(dir);
-               writeBytes(dir + "b.hdr", savegame::BuildSaveImage(changedParty(), DefaultSeed));
-           })
-        << QByteArrayList{"diff", "--keys", "a.hdr", "b.hdr"} << none << TOutputTo::Captured << 1 << QByteArray()
-        << TCheck([](const std::string &, const TRawRun &run) {
-               const TCharacterTable sample = savegame::MakeSampleParty(DefaultSeed).table;
-               const QByteArray expected = QString("characters[1].Level: %1 77\ncharacters[3].Stats[2]: %2 55\n")
-                                               .arg(sample[1].Level)
-                                               .arg(sample[3].Stats[2])
-                                               .toUtf8();
-               return expect(run.out == expected, run.out);
-           });
+        << sampleAndChanged << QByteArrayList{"diff", "--keys", "a.hdr", "b.hdr"} << none << TOutputTo::Captured << 1
+        << QByteArray() << linesOfTheChange("characters[1].Level: %1 77\ncharacters[3].Stats[2]: %2 55\n");
     QTest::newRow("diff with a missing file")
         << TPrepare(putSample) << QByteArrayList{"diff", "a.hdr", "none.hdr"} << none << TOutputTo::Captured << 2
         << "mm9party: Cannot open file none.hdr: " + NoSuchFileText.toUtf8() + "\nmm9party: Check that the file is still where it was (it may have been moved, renamed or deleted), then run the command again.\n"
