@@ -62,6 +62,13 @@ windows_packages=(
   dpkg-dev           # dpkg-source unpacks Qt's source package
   xz-utils
   wine64
+  # Wine's preloader keeps the addresses Windows programs need free before
+  # anything else is mapped. Without it, address-space randomisation now and
+  # then puts a library where the shared user data must go: the new program
+  # dies at its start ("failed to map the shared user data"), and
+  # CreateProcess says "Internal error" (a test's child, one start in a
+  # thousand or two on a busy machine).
+  wine64-preloader
   zip
   python3-pefile     # the manifest test reads the programs' resources
   xvfb

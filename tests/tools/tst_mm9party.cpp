@@ -71,6 +71,25 @@ void withoutConsole(QProcess &process, HANDLE standardOutput = nullptr)
 }
 #endif
 
+// A run that came back without a result says why in the test's log, so that
+// the failing check that follows names its cause: the child never started,
+// did not end in time, or ended by an exception (on Windows, an exit code
+// from 0x80000000 up, which QProcess takes for a crash).
+bool endedNormally(QProcess &process, bool ended, const QStringList &arguments)
+{
+    QString what;
+    if (process.error() == QProcess::FailedToStart)
+        what = QStringLiteral("did not start: %1").arg(process.errorString());
+    else if (!ended)
+        what = QStringLiteral("did not end in time");
+    else if (process.exitStatus() != QProcess::NormalExit)
+        what = QStringLiteral("crashed with exit code 0x%1").arg(quint32(process.exitCode()), 8, 16, QChar('0'));
+    else
+        return true;
+    qWarning().noquote() << "mm9party" << what << "on" << arguments.join(' ').toUtf8().toPercentEncoding(" -_./:=\"'");
+    return false;
+}
+
 TRun runTool(const QStringList &arguments, const QByteArray &input = {},
              const QProcessEnvironment &environment = QProcessEnvironment::systemEnvironment())
 {
@@ -80,11 +99,13 @@ TRun runTool(const QStringList &arguments, const QByteArray &input = {},
 #endif
     process.setProcessEnvironment(environment);
     process.start(QStringLiteral(MM9PARTY_BINARY), arguments);
-    if (!process.waitForStarted())
+    if (!process.waitForStarted()) {
+        endedNormally(process, false, arguments);
         return {};
+    }
     process.write(input);
     process.closeWriteChannel();
-    if (!WaitForProcessEnd(process, 60000) || process.exitStatus() != QProcess::NormalExit)
+    if (!endedNormally(process, WaitForProcessEnd(process, 60000), arguments))
         return {};
     return {process.exitCode(), process.readAllStandardOutput(), QString::fromUtf8(process.readAllStandardError())};
 }
@@ -176,7 +197,7 @@ TRawRun runRaw(const std::string &directory, const QByteArrayList &arguments, TO
         withoutConsole(process, pipeWriteEnd);
     }
     process.start(QStringLiteral(MM9PARTY_BINARY), words);
-    const bool ended = WaitForProcessEnd(process, 120000) && process.exitStatus() == QProcess::NormalExit;
+    const bool ended = endedNormally(process, WaitForProcessEnd(process, 120000), words);
     if (pipeWriteEnd)
         CloseHandle(pipeWriteEnd);
     if (!ended)
