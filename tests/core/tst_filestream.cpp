@@ -105,6 +105,8 @@ private slots:
     void aNamedTemporaryMayBeDescriptorZero();
     void aSharedReadThatMeetsALeaseAtEveryTryGivesUp();
     void standardOutputRefusedWithEpermReportsIt();
+    void aClosedStandardDescriptorTakesNoFile_data();
+    void aClosedStandardDescriptorTakesNoFile();
 #endif
 
 private:
@@ -780,6 +782,21 @@ void TestFileStream::aReplacedFileLeavesNoDescriptorOpen()
     QCOMPARE(readBytes(path()), Bytes{9});
 }
 
+// Runs body in a child of its own, whose descriptors and state it may
+// spoil; the child's exit code, or -1.
+template <typename Body> int ExitCodeInChild(Body body)
+{
+    const pid_t child = ::fork();
+    if (child < 0)
+        return -1;
+    if (child == 0)
+        ::_exit(body());
+    int status = 0;
+    if (::waitpid(child, &status, 0) != child || !WIFEXITED(status))
+        return -1;
+    return WEXITSTATUS(status);
+}
+
 // A filter that answers the system call `call` with answer (0, or an
 // errno) where its argument arg has one of the bits; every other call passes.
 using TFilter = std::array<sock_filter, 6>;
@@ -799,19 +816,12 @@ TFilter AnswerCall(unsigned call, unsigned arg, unsigned bits, unsigned answer)
 // taken back; the child's exit code, or -1.
 template <typename Body> int ExitCodeUnderFilter(TFilter filter, Body body)
 {
-    const pid_t child = ::fork();
-    if (child < 0)
-        return -1;
-    if (child == 0) {
+    return ExitCodeInChild([&] {
         sock_fprog program{static_cast<unsigned short>(filter.size()), filter.data()};
         if (::prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) != 0 || ::prctl(PR_SET_SECCOMP, SECCOMP_MODE_FILTER, &program) != 0)
-            ::_exit(100);
-        ::_exit(body());
-    }
-    int status = 0;
-    if (::waitpid(child, &status, 0) != child || !WIFEXITED(status))
-        return -1;
-    return WEXITSTATUS(status);
+            return 100;
+        return body();
+    });
 }
 
 // A security module may refuse an open with EPERM, whose code is -1 as the
@@ -899,6 +909,40 @@ void TestFileStream::standardOutputRefusedWithEpermReportsIt()
     const TFilter refuseWrites = AnswerCall(SYS_write, 2, ~0u, EPERM);
     QCOMPARE(ExitCodeUnderFilter(refuseWrites, [] { return os::WriteStandardOutput("x"); }), EPERM);
 }
+// A program started with a standard descriptor closed: were that number
+// free, the savegame opened next would take it, and what the program then
+// writes to that stream would go into the save. Once the streams are
+// prepared, the number is taken, and using the stream still fails.
+void TestFileStream::aClosedStandardDescriptorTakesNoFile_data()
+{
+    QTest::addColumn<int>("closed");
+    QTest::newRow("standard input") << STDIN_FILENO;
+    QTest::newRow("standard output") << STDOUT_FILENO;
+    QTest::newRow("standard error") << STDERR_FILENO;
+}
+
+void TestFileStream::aClosedStandardDescriptorTakesNoFile()
+{
+    QFETCH(int, closed);
+    const std::string name = path();
+    const Bytes before = readBytes(name);
+    std::fflush(nullptr);
+    QCOMPARE(ExitCodeInChild([&] {
+                 ::close(closed);
+                 os::PrepareStandardStreams();
+                 if (::fcntl(closed, F_GETFD) == -1)
+                     return 1;
+                 TFileStream stream(name, TFileMode::OpenReadWrite);
+                 char byte = 'x';
+                 const ssize_t moved = closed == STDIN_FILENO ? ::read(closed, &byte, 1) : ::write(closed, &byte, 1);
+                 if (moved != -1 || errno != EBADF)
+                     return 2;
+                 return 0;
+             }),
+             0);
+    QCOMPARE(readBytes(name), before);
+}
+
 #endif
 
 QTEST_GUILESS_MAIN(TestFileStream)
