@@ -28,12 +28,21 @@ inline QString ShownPath(const QString &path) { return QDir::toNativeSeparators(
 
 // Makes a window the active one, as a click on it would, and waits until
 // it is: the platform reports the activation as an event. Under Wine on a
-// busy machine that event has taken longer than QTest's 5 s; the wait only
-// runs out when something is wrong.
+// busy machine that event has taken longer than QTest's 5 s, and the late
+// activation of the window shown before (the main window, under a dialog
+// that has just come up) can take it back: so it is asked again while it is
+// not, as a person clicks again. The wait only runs out when something is
+// wrong.
 inline bool Activate(QWidget *window)
 {
-    window->activateWindow();
-    return QTest::qWaitFor([window] { return QApplication::activeWindow() == window; }, 60000);
+    return QTest::qWaitFor(
+        [window] {
+            if (QApplication::activeWindow() == window)
+                return true;
+            window->activateWindow();
+            return false;
+        },
+        60000);
 }
 
 // Takes the activation from every window of the editor, as a click on
