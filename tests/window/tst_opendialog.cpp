@@ -68,9 +68,19 @@ private:
             offeredFolder = dialog->directory().absolutePath();
             // Not from this timer's own call: a box the act raises must
             // find the timer free to close it.
-            QTimer::singleShot(0, dialog, [this, dialog] { act_(dialog); });
+            acting_ = true;
+            QTimer::singleShot(0, dialog, [this, dialog] {
+                act_(dialog);
+                acting_ = false;
+            });
             return;
         }
+        // Until the act has ended, the dialog is still up because the act
+        // has not yet run (on a busy machine this timer may come round
+        // again first) or waits in the event loop (for the dialog's
+        // activation), not because it left the dialog where it was.
+        if (acting_)
+            return;
         stayed = true;
         folderLeftIn = dialog->directory().absolutePath();
         dialog->reject();
@@ -78,6 +88,7 @@ private:
 
     std::function<void(QFileDialog *)> act_;
     bool acted_ = false;
+    bool acting_ = false;
 };
 
 enum class TStand {
