@@ -288,6 +288,8 @@ void TestCodePage::messagesEscapeWhatATerminalTakesForCommands_data()
     QTest::newRow("letters of every edition as they are")
         << 1251 << QByteArray("\xCC\xE0\xF0\xE8\xFF") << QString::fromUtf8("Мария");
     QTest::newRow("DEL, the control just below the C1 ones") << 1252 << QByteArray("a\x7Fz") << "a\\u007fz";
+    QTest::newRow("ESC and 0x1F, the last C0 control, around a space that stays")
+        << 1252 << QByteArray("\x1B[2J \x1F") << "\\u001b[2J \\u001f";
     QTest::newRow("up to the zero") << 1252 << QByteArray("Aria\0\x9D", 6) << "Aria";
 }
 
