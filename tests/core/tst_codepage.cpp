@@ -421,6 +421,8 @@ void TestCodePage::codepageKeyOfSystemReg_data()
         << QByteArray("[System\\\\CurrentControlSet\\\\Control\\\\Nls\\\\Codepage] 1797597959\n" + Acp1251) << 1251;
     QTest::newRow("the key's line without its time")
         << QByteArray("\n[System\\\\CurrentControlSet\\\\Control\\\\Nls\\\\Codepage]\n" + Acp1251) << 1251;
+    QTest::newRow("the key's line without its time, with Windows line ends")
+        << QByteArray("\r\n[System\\\\CurrentControlSet\\\\Control\\\\Nls\\\\Codepage]\r\n\"ACP\"=\"1250\"\r\n") << 1250;
 }
 
 void TestCodePage::codepageKeyOfSystemReg()
