@@ -122,9 +122,13 @@ QByteArray systemReg(const QByteArray &codepageValues, int keyAt, int keyToEnd)
     text += systemRegLine("[System\\\\CurrentControlSet\\\\Control\\\\Nls\\\\Codepage]",
                           "\"10000\"=\"c_10000.nls\"\n\"1250\"=\"c_1250.nls\"\n" + codepageValues +
                               "\"MACCP\"=\"10000\"\n\"OEMCP\"=\"866\"\n");
-    const qsizetype rest = keyToEnd - (text.size() - keyStart);
-    if (rest > 2)
-        text += ";" + QByteArray(rest - 2, 'x') + "\n";
+    // The rest in comment lines about as long as a registry's: the file is
+    // searched a line at a time.
+    for (qsizetype rest = keyToEnd - (text.size() - keyStart); rest > 2;) {
+        const qsizetype line = rest > 160 ? 80 : rest;
+        text += ";" + QByteArray(line - 2, 'x') + "\n";
+        rest -= line;
+    }
     return text;
 }
 
@@ -463,6 +467,17 @@ void TestCodePage::savegameTakesItsPrefixsPage_data()
         << 1250 << TSource::Locale << true;
     QTest::newRow("a key near the start of a long file")
         << ".wine" + save << ".wine" << systemReg(Acp1251, 0, 3000000) << "" << 1251 << TSource::Prefix << true;
+    // A file far larger than a prefix's is searched only in its last
+    // 32 MiB: a key whose line starts one byte inside them is found, one
+    // whose line starts at their first byte, with the line it ends in the
+    // part not read, is not.
+    constexpr int Searched = 32 * 1024 * 1024;
+    QTest::newRow("a huge file's key one byte inside the part searched")
+        << ".wine" + save << ".wine" << systemReg(Acp1251, 0, Searched - 1) << "pl_PL.UTF-8" << 1251 << TSource::Prefix
+        << true;
+    QTest::newRow("a huge file's key at the start of the part searched: the locale")
+        << ".wine" + save << ".wine" << systemReg(Acp1251, 0, Searched) << "pl_PL.UTF-8" << 1250 << TSource::Locale
+        << true;
     QTest::newRow("a save reached through the prefix's c: drive")
         << ".wine/dosdevices/c:/GOG Games/Might and Magic 9/Saves/save000.hdr"
         << ".wine" << wines << "" << 1251
