@@ -122,9 +122,13 @@ QByteArray systemReg(const QByteArray &codepageValues, int keyAt, int keyToEnd)
     text += systemRegLine("[System\\\\CurrentControlSet\\\\Control\\\\Nls\\\\Codepage]",
                           "\"10000\"=\"c_10000.nls\"\n\"1250\"=\"c_1250.nls\"\n" + codepageValues +
                               "\"MACCP\"=\"10000\"\n\"OEMCP\"=\"866\"\n");
-    const qsizetype rest = keyToEnd - (text.size() - keyStart);
-    if (rest > 2)
-        text += ";" + QByteArray(rest - 2, 'x') + "\n";
+    // The rest in comment lines about as long as a registry's: the file is
+    // searched a line at a time.
+    for (qsizetype rest = keyToEnd - (text.size() - keyStart); rest > 2;) {
+        const qsizetype line = rest > 160 ? 80 : rest;
+        text += ";" + QByteArray(line - 2, 'x') + "\n";
+        rest -= line;
+    }
     return text;
 }
 
@@ -288,6 +292,8 @@ void TestCodePage::messagesEscapeWhatATerminalTakesForCommands_data()
     QTest::newRow("letters of every edition as they are")
         << 1251 << QByteArray("\xCC\xE0\xF0\xE8\xFF") << QString::fromUtf8("Мария");
     QTest::newRow("DEL, the control just below the C1 ones") << 1252 << QByteArray("a\x7Fz") << "a\\u007fz";
+    QTest::newRow("ESC and 0x1F, the last C0 control, around a space that stays")
+        << 1252 << QByteArray("\x1B[2J \x1F") << "\\u001b[2J \\u001f";
     QTest::newRow("up to the zero") << 1252 << QByteArray("Aria\0\x9D", 6) << "Aria";
 }
 
@@ -419,6 +425,8 @@ void TestCodePage::codepageKeyOfSystemReg_data()
         << QByteArray("[System\\\\CurrentControlSet\\\\Control\\\\Nls\\\\Codepage] 1797597959\n" + Acp1251) << 1251;
     QTest::newRow("the key's line without its time")
         << QByteArray("\n[System\\\\CurrentControlSet\\\\Control\\\\Nls\\\\Codepage]\n" + Acp1251) << 1251;
+    QTest::newRow("the key's line without its time, with Windows line ends")
+        << QByteArray("\r\n[System\\\\CurrentControlSet\\\\Control\\\\Nls\\\\Codepage]\r\n\"ACP\"=\"1250\"\r\n") << 1250;
 }
 
 void TestCodePage::codepageKeyOfSystemReg()
@@ -459,6 +467,17 @@ void TestCodePage::savegameTakesItsPrefixsPage_data()
         << 1250 << TSource::Locale << true;
     QTest::newRow("a key near the start of a long file")
         << ".wine" + save << ".wine" << systemReg(Acp1251, 0, 3000000) << "" << 1251 << TSource::Prefix << true;
+    // A file far larger than a prefix's is searched only in its last
+    // 32 MiB: a key whose line starts one byte inside them is found, one
+    // whose line starts at their first byte, with the line it ends in the
+    // part not read, is not.
+    constexpr int Searched = 32 * 1024 * 1024;
+    QTest::newRow("a huge file's key one byte inside the part searched")
+        << ".wine" + save << ".wine" << systemReg(Acp1251, 0, Searched - 1) << "pl_PL.UTF-8" << 1251 << TSource::Prefix
+        << true;
+    QTest::newRow("a huge file's key at the start of the part searched: the locale")
+        << ".wine" + save << ".wine" << systemReg(Acp1251, 0, Searched) << "pl_PL.UTF-8" << 1250 << TSource::Locale
+        << true;
     QTest::newRow("a save reached through the prefix's c: drive")
         << ".wine/dosdevices/c:/GOG Games/Might and Magic 9/Saves/save000.hdr"
         << ".wine" << wines << "" << 1251
