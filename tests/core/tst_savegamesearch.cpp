@@ -24,8 +24,11 @@
 #include <random>
 
 #ifndef Q_OS_WIN
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+#include <cstring>
 #endif
 
 using savegamesearch::TSavegame;
@@ -48,7 +51,49 @@ Bytes imageBytes()
     return bytes;
 }
 
-Bytes saveBytes(const QString &path) { return savegame::MakeSampleSave(std::uint32_t(qHash(path) % 1000)); }
+#ifndef Q_OS_WIN
+// Text copied to the very end of readable memory, the page after it mapped
+// without any access: a parser that reads one byte past its view crashes
+// here, where a QByteArray's terminating zero would hide the fault.
+class TTextAtPageEnd {
+public:
+    explicit TTextAtPageEnd(const QByteArray &text) : size_(std::size_t(text.size()))
+    {
+        const std::size_t page = std::size_t(sysconf(_SC_PAGESIZE));
+        const std::size_t readable = std::max<std::size_t>(1, (size_ + page - 1) / page) * page;
+        length_ = readable + page;
+        void *mapped = mmap(nullptr, length_, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        if (mapped == MAP_FAILED)
+            return;
+        base_ = static_cast<char *>(mapped);
+        if (mprotect(base_ + readable, page, PROT_NONE) != 0)
+            return;
+        std::memcpy(base_ + readable - size_, text.constData(), size_);
+        view_ = std::string_view(base_ + readable - size_, size_);
+    }
+    ~TTextAtPageEnd()
+    {
+        if (base_)
+            munmap(base_, length_);
+    }
+    TTextAtPageEnd(const TTextAtPageEnd &) = delete;
+    TTextAtPageEnd &operator=(const TTextAtPageEnd &) = delete;
+
+    bool Ready() const { return view_.data() != nullptr; }
+    std::string_view View() const { return view_; }
+
+private:
+    std::size_t size_;
+    std::size_t length_ = 0;
+    char *base_ = nullptr;
+    std::string_view view_;
+};
+#endif
+
+Bytes saveBytes(const QString &path)
+{
+    return savegame::MakeSampleSave(std::uint32_t(qHash(path) % 1000));
+}
 
 // Builds one row's home under root. Each step is "KIND:..." with paths
 // relative to root and written with '/':
@@ -493,7 +538,14 @@ void TestSavegameSearch::launcherSettingsNameTheirFolders()
     QFETCH(QString, kind);
     QFETCH(QByteArray, text);
     QFETCH(QStringList, folders);
+#ifndef Q_OS_WIN
+    // Every text ends where memory does, so that a read past its end shows.
+    const TTextAtPageEnd atPageEnd(text);
+    QVERIFY(atPageEnd.Ready());
+    const std::string_view settings = atPageEnd.View();
+#else
     const std::string_view settings(text.data(), std::size_t(text.size()));
+#endif
     const std::vector<std::string> found = kind == "vdf"   ? launcherconfig::SteamLibraryPaths(settings)
                                            : kind == "yml" ? launcherconfig::LutrisPrefixes(settings)
                                                            : launcherconfig::HeroicPaths(settings);
