@@ -513,6 +513,8 @@ void TestSavegameSearch::launcherSettingsNameTheirFolders_data()
     QTest::newRow("Heroic, \\u without four hex digits")
         << "json" << QByteArray("{\"winePrefix\": \"\\u00G0\\u00g0\\u00/0\\u00:0\\u00@0\\u00`0\"}")
         << QStringList{"u00G0u00g0u00/0u00:0u00@0u00`0"};
+    QTest::newRow("a settings file cut short three hex digits into an escape")
+        << "json" << QByteArray("{\"winePrefix\": \"/p/\\u00e") << QStringList{};
     QTest::newRow("Heroic, a character past U+FFFF as a pair of escapes")
         << "json" << QByteArray("{\"winePrefix\": \"/home/p/\\ud83c\\udfae\"}")
         << QStringList{QString::fromUtf8("/home/p/\xf0\x9f\x8e\xae")};
