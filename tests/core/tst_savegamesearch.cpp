@@ -506,8 +506,8 @@ void TestSavegameSearch::launcherSettingsNameTheirFolders_data()
         << QStringList{"/p/\b\f\n\r\t/\\\""};
     QTest::newRow("a settings file cut short") << "json" << QByteArray("{\"winePrefix\": \"/home/p/Ga") << QStringList{};
     QTest::newRow("Heroic, escapes at each length of UTF-8, hex digits in either case")
-        << "json" << QByteArray("{\"winePrefix\": \"\\u007F\\u0080\\u07fF\\u0800\\uFfFf\\u00Af\\u0aFA\"}")
-        << QStringList{QString::fromUtf8("\x7f\xc2\x80\xdf\xbf\xe0\xa0\x80\xef\xbf\xbf\xc2\xaf\xe0\xab\xba")};
+        << "json" << QByteArray("{\"winePrefix\": \"\\u0000\\u007F\\u0080\\u07fF\\u0800\\uFfFf\\u00Af\\u0aFA\"}")
+        << QStringList{QChar(0) + QString::fromUtf8("\x7f\xc2\x80\xdf\xbf\xe0\xa0\x80\xef\xbf\xbf\xc2\xaf\xe0\xab\xba")};
     // Just outside the digits and letters a hex digit may be: no escape, the
     // text as it stands.
     QTest::newRow("Heroic, \\u without four hex digits")
