@@ -344,6 +344,10 @@ void TestSavegameSearch::findsWhatTheGameWrote_data()
                        "save:1:home/GOG/Might and Magic 9/Saves/b.hdr"}
         << QStringList{"home/GOG/Might and Magic 9/Saves/b.hdr", "heroic/prefix/drive_c/users/steamuser/a.hdr"}
         << "home/GOG/Might and Magic 9/Saves/b.hdr" << false;
+    QTest::newRow("Heroic installing right into ~/")
+        << QStringList{"file:home/.config/heroic/config.json={\"defaultSettings\": {\"defaultInstallPath\": \"~/\"}}",
+                       "save:1:home/Might and Magic 9/Saves/a.hdr"}
+        << QStringList{"home/Might and Magic 9/Saves/a.hdr"} << "home/Might and Magic 9/Saves/a.hdr" << false;
     QTest::newRow("$WINEPREFIX, winetricks, CrossOver and PlayOnLinux prefixes")
         << QStringList{"save:4:elsewhere/prefix/" + gog + "a.hdr",
                        "save:3:home/.local/share/wineprefixes/mm9/" + gog + "b.hdr",
