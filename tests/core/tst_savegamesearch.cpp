@@ -209,6 +209,8 @@ private slots:
     void partiesOfEveryEditionAreParties();
     void virtualStoreMirrorsProgramFilesUnderItsLastName_data();
     void virtualStoreMirrorsProgramFilesUnderItsLastName();
+    void aFolderNamedTwiceKeepsWhatEitherNameSays_data();
+    void aFolderNamedTwiceKeepsWhatEitherNameSays();
     void summaryNamesTheClass_data();
     void summaryNamesTheClass();
 #ifndef Q_OS_WIN
@@ -622,6 +624,42 @@ void TestSavegameSearch::virtualStoreMirrorsProgramFilesUnderItsLastName()
     const std::vector<savegamesearch::TPlace> places = savegamesearch::WindowsPlaces(facts);
     QCOMPARE(places.size(), 1u);
     QCOMPARE(QString::fromStdString(places[0].virtualStoreName), mirrored);
+}
+
+// A folder named twice is searched once, with what either naming says of
+// it: VirtualStore named plainly as well (a second spelling, a Steam library
+// kept there) still pairs its copies with Program Files, in either order.
+void TestSavegameSearch::aFolderNamedTwiceKeepsWhatEitherNameSays_data()
+{
+    QTest::addColumn<bool>("plainFirst");
+    QTest::newRow("VirtualStore named plainly, then as VirtualStore") << true;
+    QTest::newRow("VirtualStore named as VirtualStore, then plainly") << false;
+}
+
+void TestSavegameSearch::aFolderNamedTwiceKeepsWhatEitherNameSays()
+{
+    QFETCH(bool, plainFirst);
+    const QString programFiles = "C/Program Files (x86)";
+    const QString virtualStore = "C/Users/player/AppData/Local/VirtualStore";
+    THome built(dir_->path());
+    built.Build({"save:2:" + programFiles + "/MM9/a.hdr", "save:1:" + virtualStore + "/Program Files (x86)/MM9/a.hdr"});
+    if (QTest::currentTestFailed())
+        return;
+
+    savegamesearch::TPlace mirrored;
+    mirrored.path = built.Native(programFiles);
+    mirrored.virtualStoreName = "Program Files (x86)";
+    savegamesearch::TPlace plain;
+    plain.path = built.Native(virtualStore);
+    savegamesearch::TPlace store = plain;
+    store.virtualStore = true;
+    const savegamesearch::TSearchResult result =
+        savegamesearch::Search(plainFirst ? std::vector{mirrored, plain, store} : std::vector{mirrored, store, plain});
+
+    QCOMPARE(result.searched.size(), std::size_t(2));
+    QCOMPARE(result.savegames.size(), std::size_t(2));
+    // Newest first: the copy, then the file it shadows.
+    QCOMPARE(QString::fromStdString(result.savegames[1].shadowedBy), QString::fromStdString(result.savegames[0].path));
 }
 
 void TestSavegameSearch::summaryNamesTheClass_data()
