@@ -519,6 +519,7 @@ void TestSavegameSearch::launcherSettingsNameTheirFolders_data()
     QTest::newRow("Heroic, \\u without four hex digits")
         << "json" << QByteArray("{\"winePrefix\": \"\\u00G0\\u00g0\\u00/0\\u00:0\\u00@0\\u00`0\"}")
         << QStringList{"u00G0u00g0u00/0u00:0u00@0u00`0"};
+    QTest::newRow("a settings file cut short after a key") << "json" << QByteArray("{\"winePrefix\": ") << QStringList{};
     QTest::newRow("a settings file cut short three hex digits into an escape")
         << "json" << QByteArray("{\"winePrefix\": \"/p/\\u00e") << QStringList{};
     QTest::newRow("Heroic, a character past U+FFFF as a pair of escapes")
