@@ -24,8 +24,11 @@
 #include <random>
 
 #ifndef Q_OS_WIN
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+#include <cstring>
 #endif
 
 using savegamesearch::TSavegame;
@@ -48,7 +51,49 @@ Bytes imageBytes()
     return bytes;
 }
 
-Bytes saveBytes(const QString &path) { return savegame::MakeSampleSave(std::uint32_t(qHash(path) % 1000)); }
+#ifndef Q_OS_WIN
+// Text copied to the very end of readable memory, the page after it mapped
+// without any access: a parser that reads one byte past its view crashes
+// here, where a QByteArray's terminating zero would hide the fault.
+class TTextAtPageEnd {
+public:
+    explicit TTextAtPageEnd(const QByteArray &text) : size_(std::size_t(text.size()))
+    {
+        const std::size_t page = std::size_t(sysconf(_SC_PAGESIZE));
+        const std::size_t readable = std::max<std::size_t>(1, (size_ + page - 1) / page) * page;
+        length_ = readable + page;
+        void *mapped = mmap(nullptr, length_, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        if (mapped == MAP_FAILED)
+            return;
+        base_ = static_cast<char *>(mapped);
+        if (mprotect(base_ + readable, page, PROT_NONE) != 0)
+            return;
+        std::memcpy(base_ + readable - size_, text.constData(), size_);
+        view_ = std::string_view(base_ + readable - size_, size_);
+    }
+    ~TTextAtPageEnd()
+    {
+        if (base_)
+            munmap(base_, length_);
+    }
+    TTextAtPageEnd(const TTextAtPageEnd &) = delete;
+    TTextAtPageEnd &operator=(const TTextAtPageEnd &) = delete;
+
+    bool Ready() const { return view_.data() != nullptr; }
+    std::string_view View() const { return view_; }
+
+private:
+    std::size_t size_;
+    std::size_t length_ = 0;
+    char *base_ = nullptr;
+    std::string_view view_;
+};
+#endif
+
+Bytes saveBytes(const QString &path)
+{
+    return savegame::MakeSampleSave(std::uint32_t(qHash(path) % 1000));
+}
 
 // Builds one row's home under root. Each step is "KIND:..." with paths
 // relative to root and written with '/':
@@ -164,6 +209,8 @@ private slots:
     void partiesOfEveryEditionAreParties();
     void virtualStoreMirrorsProgramFilesUnderItsLastName_data();
     void virtualStoreMirrorsProgramFilesUnderItsLastName();
+    void aFolderNamedTwiceKeepsWhatEitherNameSays_data();
+    void aFolderNamedTwiceKeepsWhatEitherNameSays();
     void summaryNamesTheClass_data();
     void summaryNamesTheClass();
 #ifndef Q_OS_WIN
@@ -299,6 +346,10 @@ void TestSavegameSearch::findsWhatTheGameWrote_data()
                        "save:1:home/GOG/Might and Magic 9/Saves/b.hdr"}
         << QStringList{"home/GOG/Might and Magic 9/Saves/b.hdr", "heroic/prefix/drive_c/users/steamuser/a.hdr"}
         << "home/GOG/Might and Magic 9/Saves/b.hdr" << false;
+    QTest::newRow("Heroic installing right into ~/")
+        << QStringList{"file:home/.config/heroic/config.json={\"defaultSettings\": {\"defaultInstallPath\": \"~/\"}}",
+                       "save:1:home/Might and Magic 9/Saves/a.hdr"}
+        << QStringList{"home/Might and Magic 9/Saves/a.hdr"} << "home/Might and Magic 9/Saves/a.hdr" << false;
     QTest::newRow("$WINEPREFIX, winetricks, CrossOver and PlayOnLinux prefixes")
         << QStringList{"save:4:elsewhere/prefix/" + gog + "a.hdr",
                        "save:3:home/.local/share/wineprefixes/mm9/" + gog + "b.hdr",
@@ -461,13 +512,16 @@ void TestSavegameSearch::launcherSettingsNameTheirFolders_data()
         << QStringList{"/p/\b\f\n\r\t/\\\""};
     QTest::newRow("a settings file cut short") << "json" << QByteArray("{\"winePrefix\": \"/home/p/Ga") << QStringList{};
     QTest::newRow("Heroic, escapes at each length of UTF-8, hex digits in either case")
-        << "json" << QByteArray("{\"winePrefix\": \"\\u007F\\u0080\\u07fF\\u0800\\uFfFf\\u00Af\\u0aFA\"}")
-        << QStringList{QString::fromUtf8("\x7f\xc2\x80\xdf\xbf\xe0\xa0\x80\xef\xbf\xbf\xc2\xaf\xe0\xab\xba")};
+        << "json" << QByteArray("{\"winePrefix\": \"\\u0000\\u007F\\u0080\\u07fF\\u0800\\uFfFf\\u00Af\\u0aFA\"}")
+        << QStringList{QChar(0) + QString::fromUtf8("\x7f\xc2\x80\xdf\xbf\xe0\xa0\x80\xef\xbf\xbf\xc2\xaf\xe0\xab\xba")};
     // Just outside the digits and letters a hex digit may be: no escape, the
     // text as it stands.
     QTest::newRow("Heroic, \\u without four hex digits")
         << "json" << QByteArray("{\"winePrefix\": \"\\u00G0\\u00g0\\u00/0\\u00:0\\u00@0\\u00`0\"}")
         << QStringList{"u00G0u00g0u00/0u00:0u00@0u00`0"};
+    QTest::newRow("a settings file cut short after a key") << "json" << QByteArray("{\"winePrefix\": ") << QStringList{};
+    QTest::newRow("a settings file cut short three hex digits into an escape")
+        << "json" << QByteArray("{\"winePrefix\": \"/p/\\u00e") << QStringList{};
     QTest::newRow("Heroic, a character past U+FFFF as a pair of escapes")
         << "json" << QByteArray("{\"winePrefix\": \"/home/p/\\ud83c\\udfae\"}")
         << QStringList{QString::fromUtf8("/home/p/\xf0\x9f\x8e\xae")};
@@ -493,7 +547,14 @@ void TestSavegameSearch::launcherSettingsNameTheirFolders()
     QFETCH(QString, kind);
     QFETCH(QByteArray, text);
     QFETCH(QStringList, folders);
+#ifndef Q_OS_WIN
+    // Every text ends where memory does, so that a read past its end shows.
+    const TTextAtPageEnd atPageEnd(text);
+    QVERIFY(atPageEnd.Ready());
+    const std::string_view settings = atPageEnd.View();
+#else
     const std::string_view settings(text.data(), std::size_t(text.size()));
+#endif
     const std::vector<std::string> found = kind == "vdf"   ? launcherconfig::SteamLibraryPaths(settings)
                                            : kind == "yml" ? launcherconfig::LutrisPrefixes(settings)
                                                            : launcherconfig::HeroicPaths(settings);
@@ -564,6 +625,42 @@ void TestSavegameSearch::virtualStoreMirrorsProgramFilesUnderItsLastName()
     const std::vector<savegamesearch::TPlace> places = savegamesearch::WindowsPlaces(facts);
     QCOMPARE(places.size(), 1u);
     QCOMPARE(QString::fromStdString(places[0].virtualStoreName), mirrored);
+}
+
+// A folder named twice is searched once, with what either naming says of
+// it: VirtualStore named plainly as well (a second spelling, a Steam library
+// kept there) still pairs its copies with Program Files, in either order.
+void TestSavegameSearch::aFolderNamedTwiceKeepsWhatEitherNameSays_data()
+{
+    QTest::addColumn<bool>("plainFirst");
+    QTest::newRow("VirtualStore named plainly, then as VirtualStore") << true;
+    QTest::newRow("VirtualStore named as VirtualStore, then plainly") << false;
+}
+
+void TestSavegameSearch::aFolderNamedTwiceKeepsWhatEitherNameSays()
+{
+    QFETCH(bool, plainFirst);
+    const QString programFiles = "C/Program Files (x86)";
+    const QString virtualStore = "C/Users/player/AppData/Local/VirtualStore";
+    THome built(dir_->path());
+    built.Build({"save:2:" + programFiles + "/MM9/a.hdr", "save:1:" + virtualStore + "/Program Files (x86)/MM9/a.hdr"});
+    if (QTest::currentTestFailed())
+        return;
+
+    savegamesearch::TPlace mirrored;
+    mirrored.path = built.Native(programFiles);
+    mirrored.virtualStoreName = "Program Files (x86)";
+    savegamesearch::TPlace plain;
+    plain.path = built.Native(virtualStore);
+    savegamesearch::TPlace store = plain;
+    store.virtualStore = true;
+    const savegamesearch::TSearchResult result =
+        savegamesearch::Search(plainFirst ? std::vector{mirrored, plain, store} : std::vector{mirrored, store, plain});
+
+    QCOMPARE(result.searched.size(), std::size_t(2));
+    QCOMPARE(result.savegames.size(), std::size_t(2));
+    // Newest first: the copy, then the file it shadows.
+    QCOMPARE(QString::fromStdString(result.savegames[1].shadowedBy), QString::fromStdString(result.savegames[0].path));
 }
 
 void TestSavegameSearch::summaryNamesTheClass_data()
