@@ -166,6 +166,8 @@ private slots:
     void virtualStoreMirrorsProgramFilesUnderItsLastName();
     void summaryNamesTheClass_data();
     void summaryNamesTheClass();
+    void aListingSaysWhetherTheFolderCouldBeListed_data();
+    void aListingSaysWhetherTheFolderCouldBeListed();
 #ifndef Q_OS_WIN
     void settingsAreReadUpToTheirLimit_data();
     void settingsAreReadUpToTheirLimit();
@@ -585,6 +587,48 @@ void TestSavegameSearch::summaryNamesTheClass()
     character.ClassIndex = classIndex;
     character.Level = 12;
     QCOMPARE(QString::fromStdString(savegamesearch::CharacterSummary(character, 1252)), summary);
+}
+
+void TestSavegameSearch::aListingSaysWhetherTheFolderCouldBeListed_data()
+{
+    QTest::addColumn<QString>("entry"); // what "place" is: folder, file, link (to a folder) or missing
+    QTest::addColumn<bool>("listed");
+    QTest::addColumn<QStringList>("found");
+    QTest::newRow("a folder") << "folder" << true << QStringList{"a.hdr: file", "sub: folder"};
+    QTest::newRow("nothing there") << "missing" << false << QStringList{};
+    QTest::newRow("a file") << "file" << false << QStringList{};
+#ifndef Q_OS_WIN
+    // A folder is entered only as itself, never through a link.
+    QTest::newRow("a link to a folder") << "link" << false << QStringList{};
+#endif
+}
+
+// A caller tells an empty folder from one it could not read by the answer:
+// a place that cannot be listed answers false and names nothing.
+void TestSavegameSearch::aListingSaysWhetherTheFolderCouldBeListed()
+{
+    QFETCH(QString, entry);
+    QFETCH(bool, listed);
+    QFETCH(QStringList, found);
+    const QString folder = dir_->filePath("folder");
+    QVERIFY(QDir().mkpath(folder + "/sub"));
+    writeBytes((folder + "/a.hdr").toStdString(), Bytes(4, 0));
+    const QString place = dir_->filePath("place");
+    if (entry == "folder")
+        QVERIFY(QDir().rename(folder, place));
+    else if (entry == "file")
+        writeBytes(place.toStdString(), Bytes(4, 0));
+    else if (entry == "link")
+        QVERIFY(QFile::link(folder, place));
+    QStringList names;
+    const bool answer = os::ListFolder(QDir::toNativeSeparators(place).toStdString(), [&](std::string_view name, os::TEntryKind kind) {
+        names << QString::fromUtf8(name.data(), qsizetype(name.size())) +
+                     (kind == os::TEntryKind::Folder ? ": folder" : kind == os::TEntryKind::File ? ": file"
+                                                                                                 : ": other");
+    });
+    names.sort();
+    QCOMPARE(answer, listed);
+    QCOMPARE(names, found);
 }
 
 #ifndef Q_OS_WIN
