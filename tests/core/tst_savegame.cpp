@@ -1148,17 +1148,22 @@ void TestSaveGame::rollbackLeavesWhatAnotherProgramWrote_data()
 {
     QTest::addColumn<int>("changedRuns");   // the first runs the other program writes over
     QTest::addColumn<bool>("lastByteOnly"); // it changes only the last byte of each
-    QTest::newRow("one run") << 1 << false;
-    QTest::newRow("two runs, named together") << 2 << false;
+    QTest::addColumn<bool>("restoreFails"); // the first run put back reads back otherwise
+    QTest::newRow("one run") << 1 << false << false;
+    QTest::newRow("two runs, named together") << 2 << false << false;
     // A run is the other program's once any of its bytes is neither ours
     // nor what was there before, not only its first.
-    QTest::newRow("only the last byte of one run") << 1 << true;
+    QTest::newRow("only the last byte of one run") << 1 << true << false;
+    // A restore that went wrong still names what it left alone.
+    QTest::newRow("one run, and the restore reads back otherwise") << 1 << false << true;
+    QTest::newRow("two runs, and the restore reads back otherwise") << 2 << false << true;
 }
 
 void TestSaveGame::rollbackLeavesWhatAnotherProgramWrote()
 {
     QFETCH(int, changedRuns);
     QFETCH(bool, lastByteOnly);
+    QFETCH(bool, restoreFails);
     const Bytes original = sampleImage(68);
     TCharacterTable table = readFrom(original);
     EditEveryField(table, 68);
@@ -1187,25 +1192,50 @@ void TestSaveGame::rollbackLeavesWhatAnotherProgramWrote()
         std::copy_n(saved.begin() + run.offset, run.length, expected.begin() + run.offset);
     for (const auto &[at, other] : theirs)
         expected[at] = other;
+    const auto otherProgramWrites = [&](TMemoryStream &file) {
+        for (const auto &[at, other] : theirs)
+            file.Bytes()[at] = other;
+    };
+    int restoreReadBack = 0; // the rollback's first read after its flush
+    if (restoreFails) {
+        TMemoryStream rehearsal(original);
+        FaultyStream failing(rehearsal, sync, TFault::Error);
+        failing.beforeRequest = [&](int n) {
+            if (n == sync)
+                otherProgramWrites(rehearsal);
+        };
+        RecordingStream recorded(failing);
+        TCharacterTable copy = table;
+        QVERIFY_THROWS_EXCEPTION(EWriteError, savegame::SaveParty(recorded, copy));
+        restoreReadBack = firstRequestOf(recorded.accesses, TAccess::Read,
+                                         firstRequestOf(recorded.accesses, TAccess::Sync, sync));
+        QVERIFY(restoreReadBack > 0);
+    }
     FaultyStream stream(memory, sync, TFault::Error);
+    stream.thenFailAt = restoreReadBack;
+    stream.thenFault = TFault::Corrupt;
     stream.beforeRequest = [&](int n) {
         if (n == sync) // the other program writes, and then the flush fails
-            for (const auto &[at, other] : theirs)
-                memory.Bytes()[at] = other;
+            otherProgramWrites(memory);
     };
     try {
         savegame::SaveParty(stream, table);
         QFAIL("a failed flush went unreported");
     } catch (const EWriteError &failure) {
         const QString cause = QString::fromStdString(failure.Cause());
-        QString named = QString("the file was restored to what it held before the save, except bytes %1 "
-                                "to %2 (Character1's Name)")
+        QString named = QString(restoreFails ? ") read back other than before the save; bytes %1 to %2 (Character1's Name)"
+                                             : "the file was restored to what it held before the save, except bytes %1 "
+                                               "to %2 (Character1's Name)")
                             .arg(runs[0].offset)
                             .arg(runs[0].offset + runs[0].length - 1);
         if (changedRuns == 2)
             named += QString(" and bytes %1 to %2 (").arg(runs[1].offset).arg(runs[1].offset + runs[1].length - 1);
         const QString which = QString(changedRuns == 1 ? ", which another" : ", which all another") +
-                              " program changed during the save and which were left as it wrote them";
+                              (restoreFails ? " program changed during the save, were left as it wrote them"
+                                            : " program changed during the save and which were left as it wrote them");
+        if (restoreFails)
+            QVERIFY2(cause.contains("the file could not be restored to what it held before the save: "),
+                     qPrintable(cause));
         if (changedRuns == 1)
             named += which;
         QVERIFY2(cause.contains(named) && cause.contains(which), qPrintable(cause));

@@ -24,11 +24,30 @@
 #include <random>
 
 #ifndef Q_OS_WIN
+#include <dirent.h>
+#include <dlfcn.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstring>
+
+// Some network and older file systems list no entry types (DT_UNKNOWN).
+// This program's own readdir, which the listing calls in place of the C
+// library's, lists like them while hideEntryTypes is set.
+namespace {
+bool hideEntryTypes = false;
+}
+
+extern "C" dirent *readdir(DIR *stream)
+{
+    using TReadDir = dirent *(*)(DIR *);
+    static const auto systems = reinterpret_cast<TReadDir>(::dlsym(RTLD_NEXT, "readdir"));
+    dirent *entry = systems(stream);
+    if (entry && hideEntryTypes)
+        entry->d_type = DT_UNKNOWN;
+    return entry;
+}
 #endif
 
 using savegamesearch::TSavegame;
@@ -213,6 +232,8 @@ private slots:
     void aFolderNamedTwiceKeepsWhatEitherNameSays();
     void summaryNamesTheClass_data();
     void summaryNamesTheClass();
+    void aListingSaysWhetherTheFolderCouldBeListed_data();
+    void aListingSaysWhetherTheFolderCouldBeListed();
 #ifndef Q_OS_WIN
     void settingsAreReadUpToTheirLimit_data();
     void settingsAreReadUpToTheirLimit();
@@ -682,6 +703,57 @@ void TestSavegameSearch::summaryNamesTheClass()
     character.ClassIndex = classIndex;
     character.Level = 12;
     QCOMPARE(QString::fromStdString(savegamesearch::CharacterSummary(character, 1252)), summary);
+}
+
+void TestSavegameSearch::aListingSaysWhetherTheFolderCouldBeListed_data()
+{
+    QTest::addColumn<QString>("entry"); // what "place" is: folder, file, link (to a folder) or missing
+    QTest::addColumn<bool>("listed");
+    QTest::addColumn<QStringList>("found");
+    QTest::newRow("a folder") << "folder" << true << QStringList{"a.hdr: file", "sub: folder"};
+    QTest::newRow("nothing there") << "missing" << false << QStringList{};
+    QTest::newRow("a file") << "file" << false << QStringList{};
+#ifndef Q_OS_WIN
+    // Each entry's kind is then asked of the entry itself.
+    QTest::newRow("a folder whose listing has no entry types")
+        << "folder without types" << true << QStringList{"a.hdr: file", "sub: folder"};
+    // A folder is entered only as itself, never through a link.
+    QTest::newRow("a link to a folder") << "link" << false << QStringList{};
+#endif
+}
+
+// A caller tells an empty folder from one it could not read by the answer:
+// a place that cannot be listed answers false and names nothing.
+void TestSavegameSearch::aListingSaysWhetherTheFolderCouldBeListed()
+{
+    QFETCH(QString, entry);
+    QFETCH(bool, listed);
+    QFETCH(QStringList, found);
+    const QString folder = dir_->filePath("folder");
+    QVERIFY(QDir().mkpath(folder + "/sub"));
+    writeBytes((folder + "/a.hdr").toStdString(), Bytes(4, 0));
+    const QString place = dir_->filePath("place");
+    if (entry.startsWith("folder"))
+        QVERIFY(QDir().rename(folder, place));
+    else if (entry == "file")
+        writeBytes(place.toStdString(), Bytes(4, 0));
+    else if (entry == "link")
+        QVERIFY(QFile::link(folder, place));
+    QStringList names;
+#ifndef Q_OS_WIN
+    hideEntryTypes = entry == "folder without types";
+#endif
+    const bool answer = os::ListFolder(QDir::toNativeSeparators(place).toStdString(), [&](std::string_view name, os::TEntryKind kind) {
+        names << QString::fromUtf8(name.data(), qsizetype(name.size())) +
+                     (kind == os::TEntryKind::Folder ? ": folder" : kind == os::TEntryKind::File ? ": file"
+                                                                                                 : ": other");
+    });
+#ifndef Q_OS_WIN
+    hideEntryTypes = false;
+#endif
+    names.sort();
+    QCOMPARE(answer, listed);
+    QCOMPARE(names, found);
 }
 
 #ifndef Q_OS_WIN
