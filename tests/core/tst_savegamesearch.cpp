@@ -533,8 +533,11 @@ void TestSavegameSearch::launcherSettingsNameTheirFolders_data()
         << QStringList{"/p/\b\f\n\r\t/\\\""};
     QTest::newRow("a settings file cut short") << "json" << QByteArray("{\"winePrefix\": \"/home/p/Ga") << QStringList{};
     QTest::newRow("Heroic, escapes at each length of UTF-8, hex digits in either case")
-        << "json" << QByteArray("{\"winePrefix\": \"\\u0000\\u007F\\u0080\\u07fF\\u0800\\uFfFf\\u00Af\\u0aFA\"}")
-        << QStringList{QChar(0) + QString::fromUtf8("\x7f\xc2\x80\xdf\xbf\xe0\xa0\x80\xef\xbf\xbf\xc2\xaf\xe0\xab\xba")};
+        << "json" << QByteArray("{\"winePrefix\": \"\\u007F\\u0080\\u07fF\\u0800\\uFfFf\\u00Af\\u0aFA\"}")
+        << QStringList{QString::fromUtf8("\x7f\xc2\x80\xdf\xbf\xe0\xa0\x80\xef\xbf\xbf\xc2\xaf\xe0\xab\xba")};
+    // The system ends a path at U+0000: "/\u0000x" would name the root.
+    QTest::newRow("Heroic, a path with U+0000 in it names no folder")
+        << "json" << QByteArray("{\"winePrefix\": \"/\\u0000x\", \"install_path\": \"/ok\"}") << QStringList{"/ok"};
     // Just outside the digits and letters a hex digit may be: no escape, the
     // text as it stands.
     QTest::newRow("Heroic, \\u without four hex digits")
@@ -557,6 +560,8 @@ void TestSavegameSearch::launcherSettingsNameTheirFolders_data()
         << QStringList{QString::fromUtf8("/a/\xed\xaf\xbf\xee\x80\x80"), QString::fromUtf8("/b/\xed\xa0\x80\xed\xaf\xbf"),
                        QString::fromUtf8("/c/\xed\xb0\x80\xed\xb0\x80"), QString::fromUtf8("/d/\xed\x9f\xbf\xed\xb0\x80")};
     QTest::newRow("Lutris, an empty file") << "yml" << QByteArray() << QStringList{};
+    QTest::newRow("Lutris, a prefix with a NUL byte names no folder")
+        << "yml" << QByteArray("game:\n  prefix: /\0x\nwine:\n  prefix: /ok\n", 40) << QStringList{"/ok"};
     QTest::newRow("Lutris, an empty quoted prefix left out")
         << "yml" << QByteArray("game:\n  prefix: ''\nwine:\n  prefix: \"\"\n") << QStringList{};
     QTest::newRow("Lutris, Windows line ends")

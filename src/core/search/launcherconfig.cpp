@@ -114,6 +114,10 @@ std::string QuotedString(std::string_view text, std::size_t at, std::size_t &end
     return value;
 }
 
+// A path the system can take as it stands: a NUL in it (a byte of the file,
+// or a decoded \u0000) would end it there, and "/\u0000x" name the root.
+bool IsWholePath(std::string_view value) { return !value.empty() && value.find('\0') == std::string_view::npos; }
+
 // Every string value that follows one of the keys: "key" value (VDF) or
 // "key": value (JSON).
 std::vector<std::string> ValuesOf(std::string_view text, const std::vector<std::string_view> &keys)
@@ -133,7 +137,7 @@ std::vector<std::string> ValuesOf(std::string_view text, const std::vector<std::
                 std::string value = QuotedString(text, next, end);
                 if (end == std::string_view::npos)
                     break;
-                if (!value.empty())
+                if (IsWholePath(value))
                     values.push_back(std::move(value));
                 next = end;
             }
@@ -168,7 +172,7 @@ std::vector<std::string> LutrisPrefixes(std::string_view yaml)
         std::string_view value = Trimmed(line.substr(Key.size()));
         if (value.size() >= 2 && (value.front() == '\'' || value.front() == '"') && value.back() == value.front())
             value = value.substr(1, value.size() - 2);
-        if (!value.empty() && value != "null" && value != "~")
+        if (IsWholePath(value) && value != "null" && value != "~")
             prefixes.emplace_back(value);
     }
     return prefixes;
