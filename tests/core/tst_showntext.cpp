@@ -100,6 +100,8 @@ void TestShownText::pathsAreQuotedAsLsQuotesThem_data()
     QTest::newRow("a quote, digits and letters at their ends")
         << QByteArray("it's 09AZaz") << QByteArray("\"it's 09AZaz\"");
     QTest::newRow("a quote and a ~ at the start: double quotes") << QByteArray("~it's") << QByteArray("\"~it's\"");
+    QTest::newRow("a quote and a # at the start: double quotes") << QByteArray("#it's") << QByteArray("\"#it's\"");
+    QTest::newRow("a quote and a dollar at the start") << QByteArray("$it's") << QByteArray("'$it'\\''s'");
     QTest::newRow("a quote and a bracket") << QByteArray("it's[") << QByteArray("'it'\\''s['");
     QTest::newRow("a quote and a backtick") << QByteArray("it's`") << QByteArray("'it'\\''s`'");
     QTest::newRow("a wildcard") << QByteArray("a*b") << QByteArray("'a*b'");
