@@ -102,6 +102,7 @@ void TestShownText::pathsAreQuotedAsLsQuotesThem_data()
     QTest::newRow("a quote and a ~ at the start: double quotes") << QByteArray("~it's") << QByteArray("\"~it's\"");
     QTest::newRow("a quote and a # at the start: double quotes") << QByteArray("#it's") << QByteArray("\"#it's\"");
     QTest::newRow("a quote and a dollar at the start") << QByteArray("$it's") << QByteArray("'$it'\\''s'");
+    QTest::newRow("a quote and a ~ not at the start") << QByteArray("it's~") << QByteArray("'it'\\''s~'");
     QTest::newRow("a quote and a bracket") << QByteArray("it's[") << QByteArray("'it'\\''s['");
     QTest::newRow("a quote and a backtick") << QByteArray("it's`") << QByteArray("'it'\\''s`'");
     QTest::newRow("a wildcard") << QByteArray("a*b") << QByteArray("'a*b'");
