@@ -216,6 +216,10 @@ void TestShownText::excerptsAreCutWithoutHalfACharacter_data()
                                                          << QByteArray(39, 'x') + "...";
     QTest::newRow("a character of two units before the cut")
         << QByteArray(38, 'x') + "\xF0\x9F\x98\x80" << QByteArray(38, 'x') + "\xF0\x9F\x98\x80";
+    QTest::newRow("U+FFFF, the last of one unit, at the cut")
+        << QByteArray(39, 'x') + "\xEF\xBF\xBF" << QByteArray(39, 'x') + "\xEF\xBF\xBF";
+    QTest::newRow("U+10000, the first of two units, at the cut")
+        << QByteArray(39, 'x') + "\xF0\x90\x80\x80" << QByteArray(39, 'x') + "...";
     QTest::newRow("a byte that is not UTF-8") << QByteArray("a\xFF") << QByteArray("a\xEF\xBF\xBD");
 }
 
