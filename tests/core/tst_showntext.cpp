@@ -100,6 +100,9 @@ void TestShownText::pathsAreQuotedAsLsQuotesThem_data()
     QTest::newRow("a quote, digits and letters at their ends")
         << QByteArray("it's 09AZaz") << QByteArray("\"it's 09AZaz\"");
     QTest::newRow("a quote and a ~ at the start: double quotes") << QByteArray("~it's") << QByteArray("\"~it's\"");
+    QTest::newRow("a quote and a # at the start: double quotes") << QByteArray("#it's") << QByteArray("\"#it's\"");
+    QTest::newRow("a quote and a dollar at the start") << QByteArray("$it's") << QByteArray("'$it'\\''s'");
+    QTest::newRow("a quote and a ~ not at the start") << QByteArray("it's~") << QByteArray("'it'\\''s~'");
     QTest::newRow("a quote and a bracket") << QByteArray("it's[") << QByteArray("'it'\\''s['");
     QTest::newRow("a quote and a backtick") << QByteArray("it's`") << QByteArray("'it'\\''s`'");
     QTest::newRow("a wildcard") << QByteArray("a*b") << QByteArray("'a*b'");
@@ -213,6 +216,10 @@ void TestShownText::excerptsAreCutWithoutHalfACharacter_data()
                                                          << QByteArray(39, 'x') + "...";
     QTest::newRow("a character of two units before the cut")
         << QByteArray(38, 'x') + "\xF0\x9F\x98\x80" << QByteArray(38, 'x') + "\xF0\x9F\x98\x80";
+    QTest::newRow("U+FFFF, the last of one unit, at the cut")
+        << QByteArray(39, 'x') + "\xEF\xBF\xBF" << QByteArray(39, 'x') + "\xEF\xBF\xBF";
+    QTest::newRow("U+10000, the first of two units, at the cut")
+        << QByteArray(39, 'x') + "\xF0\x90\x80\x80" << QByteArray(39, 'x') + "...";
     QTest::newRow("a byte that is not UTF-8") << QByteArray("a\xFF") << QByteArray("a\xEF\xBF\xBD");
 }
 
