@@ -105,7 +105,8 @@ private slots:
     void aWholeFileWriteAnsweredSoReportsIt();
     void aNamedTemporaryMayBeDescriptorZero();
     void aSharedReadThatMeetsALeaseAtEveryTryGivesUp();
-    void standardOutputRefusedWithEpermReportsIt();
+    void standardOutputReportsWhatTheSystemRefused_data();
+    void standardOutputReportsWhatTheSystemRefused();
     void aClosedStandardDescriptorTakesNoFile_data();
     void aClosedStandardDescriptorTakesNoFile();
 #endif
@@ -950,12 +951,30 @@ void TestFileStream::aSharedReadThatMeetsALeaseAtEveryTryGivesUp()
              0);
 }
 
-// EPERM, whose code is 1, is reported as itself.
-void TestFileStream::standardOutputRefusedWithEpermReportsIt()
+// What the system refuses of standard output is reported with its own
+// code: a write refused with EPERM, whose code is 1, and a close refused
+// where nothing failed before, as a file system may report a delayed write
+// only when the file is closed.
+void TestFileStream::standardOutputReportsWhatTheSystemRefused_data()
 {
+    QTest::addColumn<bool>("closing"); // else writing
+    QTest::addColumn<unsigned>("call");
+    QTest::addColumn<int>("reported");
+    QTest::newRow("a write refused with EPERM") << false << unsigned(SYS_write) << EPERM;
+    QTest::newRow("the close refused with EIO") << true << unsigned(SYS_close) << EIO;
+}
+
+void TestFileStream::standardOutputReportsWhatTheSystemRefused()
+{
+    QFETCH(bool, closing);
+    QFETCH(unsigned, call);
+    QFETCH(int, reported);
     std::fflush(stdout);
-    const TFilter refuseWrites = AnswerCall(SYS_write, 2, ~0u, EPERM);
-    QCOMPARE(ExitCodeUnderFilter(refuseWrites, [] { return os::WriteStandardOutput("x"); }), EPERM);
+    // Standard output's descriptor, 1, has the lowest bit.
+    const TFilter refuse = AnswerCall(call, 0, unsigned(STDOUT_FILENO), unsigned(reported));
+    QCOMPARE(ExitCodeUnderFilter(refuse,
+                                 [&] { return closing ? os::CloseStandardOutput() : os::WriteStandardOutput("x"); }),
+             reported);
 }
 // A program started with a standard descriptor closed: were that number
 // free, the savegame opened next would take it, and what the program then
