@@ -99,12 +99,14 @@ private slots:
     void aTemporaryThatCannotBeMadeIsReported();
     void aReplacedFileLeavesNoDescriptorOpen_data();
     void aReplacedFileLeavesNoDescriptorOpen();
-    void aSharedReadRefusedWithEpermSaysSo();
+    void aRefusalWithEpermSaysSo_data();
+    void aRefusalWithEpermSaysSo();
     void aWholeFileWriteAnsweredSoReportsIt_data();
     void aWholeFileWriteAnsweredSoReportsIt();
     void aNamedTemporaryMayBeDescriptorZero();
     void aSharedReadThatMeetsALeaseAtEveryTryGivesUp();
-    void standardOutputRefusedWithEpermReportsIt();
+    void standardOutputReportsWhatTheSystemRefused_data();
+    void standardOutputReportsWhatTheSystemRefused();
     void aClosedStandardDescriptorTakesNoFile_data();
     void aClosedStandardDescriptorTakesNoFile();
 #endif
@@ -814,27 +816,74 @@ TFilter AnswerCall(unsigned call, unsigned arg, unsigned bits, unsigned answer)
 
 // Runs body in a child whose system calls pass the filter, which cannot be
 // taken back; the child's exit code, or -1.
+bool InstallFilter(TFilter &filter)
+{
+    sock_fprog program{static_cast<unsigned short>(filter.size()), filter.data()};
+    return ::prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) == 0 && ::prctl(PR_SET_SECCOMP, SECCOMP_MODE_FILTER, &program) == 0;
+}
+
 template <typename Body> int ExitCodeUnderFilter(TFilter filter, Body body)
 {
     return ExitCodeInChild([&] {
-        sock_fprog program{static_cast<unsigned short>(filter.size()), filter.data()};
-        if (::prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) != 0 || ::prctl(PR_SET_SECCOMP, SECCOMP_MODE_FILTER, &program) != 0)
+        if (!InstallFilter(filter))
             return 100;
         return body();
     });
 }
 
-// A security module may refuse an open with EPERM, whose code is -1 as the
-// open's answer: the refusal still names that cause.
-void TestFileStream::aSharedReadRefusedWithEpermSaysSo()
+enum class TRefused {
+    SharedReadOpen,
+    ReadOpen,
+    WriteOpen,
+    Length
+};
+Q_DECLARE_METATYPE(TRefused)
+
+// A security module may refuse a request with EPERM, whose code is 1 and so
+// -1 as the request's answer: the refusal still names that cause, and is
+// never taken for a descriptor or a length.
+void TestFileStream::aRefusalWithEpermSaysSo_data()
 {
+    QTest::addColumn<TRefused>("refused");
+    QTest::newRow("the open of a shared read") << TRefused::SharedReadOpen;
+    QTest::newRow("an open for reading") << TRefused::ReadOpen;
+    QTest::newRow("an open for writing") << TRefused::WriteOpen;
+    QTest::newRow("the look at the file's length") << TRefused::Length;
+}
+
+void TestFileStream::aRefusalWithEpermSaysSo()
+{
+    QFETCH(TRefused, refused);
     const std::string name = path();
-    const TFilter refuseOpens = AnswerCall(SYS_openat, 2, ~0u, EPERM);
-    QCOMPARE(ExitCodeUnderFilter(refuseOpens,
+    std::optional<TFileStream> opened;
+    TFilter filter = AnswerCall(SYS_openat, 2, ~0u, EPERM);
+    // fstat is newfstatat with AT_EMPTY_PATH in one C library, its own call
+    // in another: both are refused.
+    TFilter alsoFstat = AnswerCall(SYS_fstat, 0, ~0u, EPERM);
+    if (refused == TRefused::Length) {
+        opened.emplace(name, TFileMode::OpenRead);
+        filter = AnswerCall(SYS_newfstatat, 3, AT_EMPTY_PATH, EPERM);
+    }
+    QCOMPARE(ExitCodeUnderFilter(filter,
                                  [&] {
                                      try {
-                                         TFileStream stream(name, TFileMode::SharedRead);
-                                     } catch (const EFOpenError &failure) {
+                                         switch (refused) {
+                                         case TRefused::SharedReadOpen:
+                                             TFileStream(name, TFileMode::SharedRead);
+                                             break;
+                                         case TRefused::ReadOpen:
+                                             TFileStream(name, TFileMode::OpenRead);
+                                             break;
+                                         case TRefused::WriteOpen:
+                                             TFileStream(name, TFileMode::OpenReadWrite);
+                                             break;
+                                         case TRefused::Length:
+                                             if (!InstallFilter(alsoFstat))
+                                                 return 100;
+                                             opened->Size();
+                                             break;
+                                         }
+                                     } catch (const EFailure &failure) {
                                          return failure.Cause() == SystemErrorText(EPERM) ? 0 : 1;
                                      }
                                      return 2;
@@ -902,12 +951,30 @@ void TestFileStream::aSharedReadThatMeetsALeaseAtEveryTryGivesUp()
              0);
 }
 
-// EPERM, whose code is 1, is reported as itself.
-void TestFileStream::standardOutputRefusedWithEpermReportsIt()
+// What the system refuses of standard output is reported with its own
+// code: a write refused with EPERM, whose code is 1, and a close refused
+// where nothing failed before, as a file system may report a delayed write
+// only when the file is closed.
+void TestFileStream::standardOutputReportsWhatTheSystemRefused_data()
 {
+    QTest::addColumn<bool>("closing"); // else writing
+    QTest::addColumn<unsigned>("call");
+    QTest::addColumn<int>("reported");
+    QTest::newRow("a write refused with EPERM") << false << unsigned(SYS_write) << EPERM;
+    QTest::newRow("the close refused with EIO") << true << unsigned(SYS_close) << EIO;
+}
+
+void TestFileStream::standardOutputReportsWhatTheSystemRefused()
+{
+    QFETCH(bool, closing);
+    QFETCH(unsigned, call);
+    QFETCH(int, reported);
     std::fflush(stdout);
-    const TFilter refuseWrites = AnswerCall(SYS_write, 2, ~0u, EPERM);
-    QCOMPARE(ExitCodeUnderFilter(refuseWrites, [] { return os::WriteStandardOutput("x"); }), EPERM);
+    // Standard output's descriptor, 1, has the lowest bit.
+    const TFilter refuse = AnswerCall(call, 0, unsigned(STDOUT_FILENO), unsigned(reported));
+    QCOMPARE(ExitCodeUnderFilter(refuse,
+                                 [&] { return closing ? os::CloseStandardOutput() : os::WriteStandardOutput("x"); }),
+             reported);
 }
 // A program started with a standard descriptor closed: were that number
 // free, the savegame opened next would take it, and what the program then

@@ -560,20 +560,23 @@ bool TestMm9Party::makeSample(const QString &file)
 
 void TestMm9Party::sampleThenDumpGivesTheSampleParty_data()
 {
-    QTest::addColumn<QStringList>("seedOption");
+    QTest::addColumn<QStringList>("options");
     QTest::addColumn<quint32>("seed");
     QTest::newRow("default seed") << QStringList() << quint32(DefaultSeed);
     QTest::newRow("seed 1") << QStringList({"--seed", "1"}) << quint32(1);
     QTest::newRow("largest seed") << QStringList({"--seed", "4294967295"}) << quint32(4294967295u);
+    // Finding no file to replace leaves errno set; the new file is still
+    // written and closed without a failure.
+    QTest::newRow("--force where no file is yet") << QStringList({"--force"}) << quint32(DefaultSeed);
 }
 
 void TestMm9Party::sampleThenDumpGivesTheSampleParty()
 {
-    QFETCH(QStringList, seedOption);
+    QFETCH(QStringList, options);
     QFETCH(quint32, seed);
     const QString file = path("demo.hdr");
 
-    const TRun sample = runTool(QStringList({"sample", file}) + seedOption);
+    const TRun sample = runTool(QStringList({"sample", file}) + options);
     QCOMPARE(sample.exitCode, 0);
     QCOMPARE(readFile(file), toQByteArray(savegame::MakeSampleSave(seed)));
 
