@@ -406,6 +406,13 @@ void TestSavegameSearch::findsWhatTheGameWrote_data()
         << QStringList{"file:home/.config/lutris/games/m.yml=game:\\n  prefix: '@ROOT@/lutris/mm9'\\n",
                        "save:1:lutris/mm9/" + gog + "a.hdr"}
         << QStringList{"lutris/mm9/" + gog + "a.hdr"} << "lutris/mm9/" + gog + "a.hdr" << false;
+    // Lutris and Heroic name a game's settings after the game: a file of
+    // only the extension belongs to no game.
+    QTest::newRow("a settings file named only .yml or .json is no game's")
+        << QStringList{"file:home/.config/lutris/games/.yml=game:\\n  prefix: '@ROOT@/lutris/mm9'\\n",
+                       "file:home/.config/heroic/GamesConfig/.json={\"1\": {\"winePrefix\": \"@ROOT@/heroic/prefix\"}}",
+                       "save:1:lutris/mm9/" + gog + "a.hdr", "save:2:heroic/prefix/" + gog + "b.hdr"}
+        << QStringList{} << "" << false;
     QTest::newRow("a folder nobody may read is passed over quietly")
         << QStringList{"locked:home/.wine/drive_c/private", "save:1:home/.wine/" + gog + "a.hdr"}
         << QStringList{"home/.wine/" + gog + "a.hdr"} << "home/.wine/" + gog + "a.hdr" << false;
