@@ -230,6 +230,8 @@ private slots:
     void virtualStoreMirrorsProgramFilesUnderItsLastName();
     void aFolderNamedTwiceKeepsWhatEitherNameSays_data();
     void aFolderNamedTwiceKeepsWhatEitherNameSays();
+    void aDriveNamedTwiceIsStillSearchedAsADrive_data();
+    void aDriveNamedTwiceIsStillSearchedAsADrive();
     void summaryNamesTheClass_data();
     void summaryNamesTheClass();
     void aListingSaysWhetherTheFolderCouldBeListed_data();
@@ -694,6 +696,36 @@ void TestSavegameSearch::aFolderNamedTwiceKeepsWhatEitherNameSays()
     QCOMPARE(result.savegames.size(), std::size_t(2));
     // Newest first: the copy, then the file it shadows.
     QCOMPARE(QString::fromStdString(result.savegames[1].shadowedBy), QString::fromStdString(result.savegames[0].path));
+}
+
+// A drive's root named plainly as well (a folder given by hand) still
+// passes over the system's folders, in either order.
+void TestSavegameSearch::aDriveNamedTwiceIsStillSearchedAsADrive_data()
+{
+    QTest::addColumn<bool>("plainFirst");
+    QTest::newRow("a drive named plainly, then as a drive") << true;
+    QTest::newRow("a drive named as a drive, then plainly") << false;
+}
+
+void TestSavegameSearch::aDriveNamedTwiceIsStillSearchedAsADrive()
+{
+    QFETCH(bool, plainFirst);
+    THome built(dir_->path());
+    built.Build({"save:2:C/Windows/Temp/a.hdr", "save:1:C/Games/b.hdr"});
+    if (QTest::currentTestFailed())
+        return;
+
+    savegamesearch::TPlace plain;
+    plain.path = built.Native("C");
+    savegamesearch::TPlace drive = plain;
+    drive.driveRoot = true;
+    drive.depth = savegamesearch::DriveRootDepth;
+    const savegamesearch::TSearchResult result =
+        savegamesearch::Search(plainFirst ? std::vector{plain, drive} : std::vector{drive, plain});
+
+    QCOMPARE(result.searched.size(), std::size_t(1));
+    QCOMPARE(result.savegames.size(), std::size_t(1));
+    QVERIFY(QDir::fromNativeSeparators(QString::fromStdString(result.savegames[0].path)).endsWith("/C/Games/b.hdr"));
 }
 
 void TestSavegameSearch::summaryNamesTheClass_data()
