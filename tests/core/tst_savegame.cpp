@@ -127,6 +127,8 @@ private slots:
     void keptBytesFollowTheSave();
     void changedNameIsShownInTheCallersCodePage_data();
     void changedNameIsShownInTheCallersCodePage();
+    void changedNumberIsNamedWithItsOwnByte_data();
+    void changedNumberIsNamedWithItsOwnByte();
 
     // ... the writes under the hold (THeldWrites) and the read-back
     // (ReadBackWrites), each request failed in turn ...
@@ -1041,6 +1043,51 @@ void TestSaveGame::changedNameIsShownInTheCallersCodePage()
     }
     QVERIFY(memory.Bytes() == changed);
     QVERIFY(before != changed);
+}
+
+void TestSaveGame::changedNumberIsNamedWithItsOwnByte_data()
+{
+    const TAnchors at(0, 0, 0);
+    QTest::addColumn<int>("changed");   // the byte another program changes, from the block's start
+    QTest::addColumn<int>("number");    // where the number that holds it starts
+    QTest::addColumn<QString>("title"); // the refusal's name for it
+    QTest::newRow("Level, a field of one number") << 65 << 65 << "Character1's Level";
+    // The slot markers are one field of sixteen numbers; a word that stays
+    // other than 1 leaves the layout as it was.
+    QTest::newRow("the first slot marker") << int(at.y) << int(at.y) << "Character1's slot markers (M), number 1,";
+    QTest::newRow("the fourth slot marker, in its second byte")
+        << int(at.y + 13) << int(at.y + 12) << "Character1's slot markers (M), number 4,";
+}
+
+// Another program changed one number of a field that holds several: the
+// refusal names that number and its own byte, not the field's first.
+void TestSaveGame::changedNumberIsNamedWithItsOwnByte()
+{
+    QFETCH(int, changed);
+    QFETCH(int, number);
+    QFETCH(QString, title);
+    TMemoryStream memory(savegame::BuildSaveImage(shapedParty(69, 0, 0, NoMarkers), 69));
+    TCharacterTable table;
+    savegame::TPartyBytes kept = savegame::ReadParty(memory, table);
+    const std::uint32_t was = getLE32(memory.Bytes(), PartyOffset + number);
+    memory.Bytes()[std::size_t(PartyOffset + changed)] ^= 0x40;
+    const std::uint32_t now = getLE32(memory.Bytes(), PartyOffset + number);
+    const Bytes changedFile = memory.Bytes();
+    table[2].Level += 1;
+    try {
+        savegame::SaveParty(memory, table, kept, codepage::DefaultPage);
+        QFAIL("a file changed since it was read was saved into");
+    } catch (const ESaveGameError &refusal) {
+        QCOMPARE(refusal.Kind(), TFailureKind::ChangedSinceOpened);
+        const QString cause = QString::fromStdString(refusal.Cause());
+        const QString expected = QString("%1 at byte %2 was %3 when the file was opened and is %4 now; ")
+                                     .arg(title)
+                                     .arg(PartyOffset + number)
+                                     .arg(was)
+                                     .arg(now);
+        QVERIFY2(cause.startsWith(expected), qPrintable(cause));
+    }
+    QVERIFY(memory.Bytes() == changedFile);
 }
 
 void TestSaveGame::saveStopsOnceAnotherProgramGetsIn_data()
