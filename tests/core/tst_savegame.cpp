@@ -143,6 +143,7 @@ private slots:
     void fileChangedDuringTheSaveIsRestored_data();
     void fileChangedDuringTheSaveIsRestored();
     void fileCutShortBeforeTheReadBackIsNotVerified();
+    void fileCutShortToWhereTheSaveBeganNeedsNoFlush();
     void failedRestoreNamesThePartialRange_data();
     void failedRestoreNamesThePartialRange();
     void rollbackLeavesWhatAnotherProgramWrote_data();
@@ -880,6 +881,48 @@ void TestSaveGame::fileCutShortBeforeTheReadBackIsNotVerified()
     } catch (const EWriteError &failure) {
         QVERIFY2(QString(failure.what()).contains("could not be verified"), MessageWithCause(failure).c_str());
     }
+}
+
+namespace {
+// A device that refuses every flush; before the first, another program cuts
+// the file short where the save's first write began.
+class TCutAtTheFlushThatFails : public ForwardingStream {
+public:
+    TCutAtTheFlushThatFails(TMemoryStream &file, std::int64_t cutAt) : ForwardingStream(file), file_(file), cutAt_(cutAt)
+    {
+    }
+    int SyncToDevice() override
+    {
+        file_.Bytes().resize(std::size_t(cutAt_ - file_.Base()));
+        return SystemErrorCodes(TSystemErrorKind::DeviceFault).front();
+    }
+
+private:
+    TMemoryStream &file_;
+    std::int64_t cutAt_;
+};
+} // namespace
+
+// Every byte the save wrote is gone with the file's end: the rollback has
+// nothing to put back, and so no flush of its own that could fail too.
+void TestSaveGame::fileCutShortToWhereTheSaveBeganNeedsNoFlush()
+{
+    const Bytes original = sampleImage(67);
+    TCharacterTable table = readFrom(original);
+    EditEveryField(table, 67);
+    const auto requests = cleanRequests(original, table);
+    const std::int64_t firstWrite = requests[std::size_t(firstRequestOf(requests, TAccess::Write) - 1)].offset;
+    TMemoryStream memory(original);
+    TCutAtTheFlushThatFails stream(memory, firstWrite);
+    try {
+        savegame::SaveParty(stream, table);
+        QFAIL("a failed flush went unreported");
+    } catch (const EWriteError &failure) {
+        QCOMPARE(QString(failure.what()), "Cannot flush file memory.hdr to disk");
+        const QString cause = QString::fromStdString(failure.Cause());
+        QVERIFY2(cause.endsWith("; the file was restored to what it held before the save"), qPrintable(cause));
+    }
+    QCOMPARE(memory.Bytes(), Bytes(original.begin(), original.begin() + firstWrite));
 }
 
 void TestSaveGame::failedRestoreNamesThePartialRange_data()
