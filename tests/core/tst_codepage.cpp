@@ -320,6 +320,7 @@ void TestCodePage::commandLineTakesOnlySinglebytePages_data()
     QTest::newRow("a leading zero, four digits") << "0874" << 0;
     QTest::newRow("a sign") << "+1251" << 0;
     QTest::newRow("a colon after the page") << "874:" << 0;
+    QTest::newRow("a slash after the page") << "874/" << 0;
     QTest::newRow("a name") << "cp1251" << 0;
     QTest::newRow("nothing") << "" << 0;
 }

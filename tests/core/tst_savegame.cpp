@@ -127,6 +127,8 @@ private slots:
     void keptBytesFollowTheSave();
     void changedNameIsShownInTheCallersCodePage_data();
     void changedNameIsShownInTheCallersCodePage();
+    void changedNumberIsNamedWithItsOwnByte_data();
+    void changedNumberIsNamedWithItsOwnByte();
 
     // ... the writes under the hold (THeldWrites) and the read-back
     // (ReadBackWrites), each request failed in turn ...
@@ -141,6 +143,7 @@ private slots:
     void fileChangedDuringTheSaveIsRestored_data();
     void fileChangedDuringTheSaveIsRestored();
     void fileCutShortBeforeTheReadBackIsNotVerified();
+    void fileCutShortToWhereTheSaveBeganNeedsNoFlush();
     void failedRestoreNamesThePartialRange_data();
     void failedRestoreNamesThePartialRange();
     void rollbackLeavesWhatAnotherProgramWrote_data();
@@ -880,6 +883,48 @@ void TestSaveGame::fileCutShortBeforeTheReadBackIsNotVerified()
     }
 }
 
+namespace {
+// A device that refuses every flush; before the first, another program cuts
+// the file short where the save's first write began.
+class TCutAtTheFlushThatFails : public ForwardingStream {
+public:
+    TCutAtTheFlushThatFails(TMemoryStream &file, std::int64_t cutAt) : ForwardingStream(file), file_(file), cutAt_(cutAt)
+    {
+    }
+    int SyncToDevice() override
+    {
+        file_.Bytes().resize(std::size_t(cutAt_ - file_.Base()));
+        return SystemErrorCodes(TSystemErrorKind::DeviceFault).front();
+    }
+
+private:
+    TMemoryStream &file_;
+    std::int64_t cutAt_;
+};
+} // namespace
+
+// Every byte the save wrote is gone with the file's end: the rollback has
+// nothing to put back, and so no flush of its own that could fail too.
+void TestSaveGame::fileCutShortToWhereTheSaveBeganNeedsNoFlush()
+{
+    const Bytes original = sampleImage(67);
+    TCharacterTable table = readFrom(original);
+    EditEveryField(table, 67);
+    const auto requests = cleanRequests(original, table);
+    const std::int64_t firstWrite = requests[std::size_t(firstRequestOf(requests, TAccess::Write) - 1)].offset;
+    TMemoryStream memory(original);
+    TCutAtTheFlushThatFails stream(memory, firstWrite);
+    try {
+        savegame::SaveParty(stream, table);
+        QFAIL("a failed flush went unreported");
+    } catch (const EWriteError &failure) {
+        QCOMPARE(QString(failure.what()), "Cannot flush file memory.hdr to disk");
+        const QString cause = QString::fromStdString(failure.Cause());
+        QVERIFY2(cause.endsWith("; the file was restored to what it held before the save"), qPrintable(cause));
+    }
+    QCOMPARE(memory.Bytes(), Bytes(original.begin(), original.begin() + firstWrite));
+}
+
 void TestSaveGame::failedRestoreNamesThePartialRange_data()
 {
     QTest::addColumn<QString>("second"); // which request of the rollback fails too
@@ -1041,6 +1086,51 @@ void TestSaveGame::changedNameIsShownInTheCallersCodePage()
     }
     QVERIFY(memory.Bytes() == changed);
     QVERIFY(before != changed);
+}
+
+void TestSaveGame::changedNumberIsNamedWithItsOwnByte_data()
+{
+    const TAnchors at(0, 0, 0);
+    QTest::addColumn<int>("changed");   // the byte another program changes, from the block's start
+    QTest::addColumn<int>("number");    // where the number that holds it starts
+    QTest::addColumn<QString>("title"); // the refusal's name for it
+    QTest::newRow("Level, a field of one number") << 65 << 65 << "Character1's Level";
+    // The slot markers are one field of sixteen numbers; a word that stays
+    // other than 1 leaves the layout as it was.
+    QTest::newRow("the first slot marker") << int(at.y) << int(at.y) << "Character1's slot markers (M), number 1,";
+    QTest::newRow("the fourth slot marker, in its second byte")
+        << int(at.y + 13) << int(at.y + 12) << "Character1's slot markers (M), number 4,";
+}
+
+// Another program changed one number of a field that holds several: the
+// refusal names that number and its own byte, not the field's first.
+void TestSaveGame::changedNumberIsNamedWithItsOwnByte()
+{
+    QFETCH(int, changed);
+    QFETCH(int, number);
+    QFETCH(QString, title);
+    TMemoryStream memory(savegame::BuildSaveImage(shapedParty(69, 0, 0, NoMarkers), 69));
+    TCharacterTable table;
+    savegame::TPartyBytes kept = savegame::ReadParty(memory, table);
+    const std::uint32_t was = getLE32(memory.Bytes(), PartyOffset + number);
+    memory.Bytes()[std::size_t(PartyOffset + changed)] ^= 0x40;
+    const std::uint32_t now = getLE32(memory.Bytes(), PartyOffset + number);
+    const Bytes changedFile = memory.Bytes();
+    table[2].Level += 1;
+    try {
+        savegame::SaveParty(memory, table, kept, codepage::DefaultPage);
+        QFAIL("a file changed since it was read was saved into");
+    } catch (const ESaveGameError &refusal) {
+        QCOMPARE(refusal.Kind(), TFailureKind::ChangedSinceOpened);
+        const QString cause = QString::fromStdString(refusal.Cause());
+        const QString expected = QString("%1 at byte %2 was %3 when the file was opened and is %4 now; ")
+                                     .arg(title)
+                                     .arg(PartyOffset + number)
+                                     .arg(was)
+                                     .arg(now);
+        QVERIFY2(cause.startsWith(expected), qPrintable(cause));
+    }
+    QVERIFY(memory.Bytes() == changedFile);
 }
 
 void TestSaveGame::saveStopsOnceAnotherProgramGetsIn_data()
