@@ -491,6 +491,8 @@ void TestFileStream::requestsAreContinuedUntilDone_data()
         QTest::addRow("%s: a refusal ends it, errno kept", verb)
             << write << TAnswers{5, -deviceFault, 5} << 5 << deviceFault << 2;
         QTest::addRow("%s: refused at once", verb) << write << TAnswers{-diskFull} << 0 << diskFull << 1;
+        // EPERM's code, as a security module refuses.
+        QTest::addRow("%s: refused with code 1", verb) << write << TAnswers{2, -1} << 2 << 1 << 2;
     }
 }
 
