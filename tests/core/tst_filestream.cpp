@@ -837,13 +837,15 @@ enum class TRefused {
     SharedReadOpen,
     ReadOpen,
     WriteOpen,
-    Length
+    Length,
+    LeaseQuery
 };
 Q_DECLARE_METATYPE(TRefused)
 
 // A security module may refuse a request with EPERM, whose code is 1 and so
 // -1 as the request's answer: the refusal still names that cause, and is
-// never taken for a descriptor or a length.
+// never taken for a descriptor or a length, nor a lease query's refusal for
+// a lease taken back.
 void TestFileStream::aRefusalWithEpermSaysSo_data()
 {
     QTest::addColumn<TRefused>("refused");
@@ -851,6 +853,7 @@ void TestFileStream::aRefusalWithEpermSaysSo_data()
     QTest::newRow("an open for reading") << TRefused::ReadOpen;
     QTest::newRow("an open for writing") << TRefused::WriteOpen;
     QTest::newRow("the look at the file's length") << TRefused::Length;
+    QTest::newRow("the look at the lease") << TRefused::LeaseQuery;
 }
 
 void TestFileStream::aRefusalWithEpermSaysSo()
@@ -866,6 +869,12 @@ void TestFileStream::aRefusalWithEpermSaysSo()
         opened.emplace(name, TFileMode::OpenRead);
         filter = AnswerCall(SYS_newfstatat, 3, AT_EMPTY_PATH, EPERM);
     }
+    // Only the query is refused (and any fcntl sharing one of its bits, none
+    // of which is asked here); the fstat that a refusal mistaken for an
+    // answer would go on to passes.
+    const TDescriptor looked(refused == TRefused::LeaseQuery ? ::open(name.c_str(), O_RDONLY | O_CLOEXEC) : -1);
+    if (refused == TRefused::LeaseQuery)
+        filter = AnswerCall(SYS_fcntl, 1, unsigned(F_GETLEASE), EPERM);
     QCOMPARE(ExitCodeUnderFilter(filter,
                                  [&] {
                                      try {
@@ -884,6 +893,10 @@ void TestFileStream::aRefusalWithEpermSaysSo()
                                                  return 100;
                                              opened->Size();
                                              break;
+                                         case TRefused::LeaseQuery: {
+                                             const THoldState state = LeaseHold(looked.Get());
+                                             return state.hold == THold::Unknown && state.error == EPERM ? 0 : 1;
+                                         }
                                          }
                                      } catch (const EFailure &failure) {
                                          return failure.Cause() == SystemErrorText(EPERM) ? 0 : 1;
