@@ -103,6 +103,8 @@ private slots:
     void aRefusalWithEpermSaysSo();
     void aWholeFileWriteAnsweredSoReportsIt_data();
     void aWholeFileWriteAnsweredSoReportsIt();
+    void aFlushReportsOnlyARefusal_data();
+    void aFlushReportsOnlyARefusal();
     void aNamedTemporaryMayBeDescriptorZero();
     void aSharedReadThatMeetsALeaseAtEveryTryGivesUp();
     void standardOutputReportsWhatTheSystemRefused_data();
@@ -927,6 +929,33 @@ void TestFileStream::aWholeFileWriteAnsweredSoReportsIt()
     QCOMPARE(file.CreateNew(written), 0);
     const TFilter answered = AnswerCall(SYS_write, 2, ~0u, unsigned(answer));
     QCOMPARE(ExitCodeUnderFilter(answered, [&] { return file.WriteAll(std::vector<std::uint8_t>(10, 7)); }), reported);
+}
+
+// errno is only read after a flush the system refused: one that succeeds
+// is no failure whatever errno held before.
+void TestFileStream::aFlushReportsOnlyARefusal_data()
+{
+    QTest::addColumn<int>("refusal"); // the errno fsync answers, and the flush too; 0: it succeeds
+    QTest::newRow("flushed, errno left at ENOSPC") << 0;
+    QTest::newRow("refused with EIO") << EIO;
+    QTest::newRow("refused with EPERM") << EPERM;
+}
+
+void TestFileStream::aFlushReportsOnlyARefusal()
+{
+    QFETCH(int, refusal);
+    const std::string written = dir_->filePath("whole.bin").toStdString();
+    os::TOutputFile file;
+    QCOMPARE(file.CreateNew(written), 0);
+    QCOMPARE(file.WriteAll(std::vector<std::uint8_t>(10, 7)), 0);
+    TFilter answered = AnswerCall(SYS_fsync, 0, ~0u, unsigned(refusal));
+    QCOMPARE(ExitCodeInChild([&] {
+                 if (refusal != 0 && !InstallFilter(answered))
+                     return 100;
+                 errno = ENOSPC;
+                 return file.FlushToDevice();
+             }),
+             refusal);
 }
 
 // A file system without unnamed files, and descriptor 0 free: the named
