@@ -103,6 +103,8 @@ private slots:
     void aRefusalWithEpermSaysSo();
     void aWholeFileWriteAnsweredSoReportsIt_data();
     void aWholeFileWriteAnsweredSoReportsIt();
+    void aFlushReportsOnlyARefusal_data();
+    void aFlushReportsOnlyARefusal();
     void aNamedTemporaryMayBeDescriptorZero();
     void aSharedReadThatMeetsALeaseAtEveryTryGivesUp();
     void standardOutputReportsWhatTheSystemRefused_data();
@@ -491,6 +493,8 @@ void TestFileStream::requestsAreContinuedUntilDone_data()
         QTest::addRow("%s: a refusal ends it, errno kept", verb)
             << write << TAnswers{5, -deviceFault, 5} << 5 << deviceFault << 2;
         QTest::addRow("%s: refused at once", verb) << write << TAnswers{-diskFull} << 0 << diskFull << 1;
+        // EPERM's code, as a security module refuses.
+        QTest::addRow("%s: refused with code 1", verb) << write << TAnswers{2, -1} << 2 << 1 << 2;
     }
 }
 
@@ -835,13 +839,15 @@ enum class TRefused {
     SharedReadOpen,
     ReadOpen,
     WriteOpen,
-    Length
+    Length,
+    LeaseQuery
 };
 Q_DECLARE_METATYPE(TRefused)
 
 // A security module may refuse a request with EPERM, whose code is 1 and so
 // -1 as the request's answer: the refusal still names that cause, and is
-// never taken for a descriptor or a length.
+// never taken for a descriptor or a length, nor a lease query's refusal for
+// a lease taken back.
 void TestFileStream::aRefusalWithEpermSaysSo_data()
 {
     QTest::addColumn<TRefused>("refused");
@@ -849,6 +855,7 @@ void TestFileStream::aRefusalWithEpermSaysSo_data()
     QTest::newRow("an open for reading") << TRefused::ReadOpen;
     QTest::newRow("an open for writing") << TRefused::WriteOpen;
     QTest::newRow("the look at the file's length") << TRefused::Length;
+    QTest::newRow("the look at the lease") << TRefused::LeaseQuery;
 }
 
 void TestFileStream::aRefusalWithEpermSaysSo()
@@ -864,6 +871,12 @@ void TestFileStream::aRefusalWithEpermSaysSo()
         opened.emplace(name, TFileMode::OpenRead);
         filter = AnswerCall(SYS_newfstatat, 3, AT_EMPTY_PATH, EPERM);
     }
+    // Only the query is refused (and any fcntl sharing one of its bits, none
+    // of which is asked here); the fstat that a refusal mistaken for an
+    // answer would go on to passes.
+    const TDescriptor looked(refused == TRefused::LeaseQuery ? ::open(name.c_str(), O_RDONLY | O_CLOEXEC) : -1);
+    if (refused == TRefused::LeaseQuery)
+        filter = AnswerCall(SYS_fcntl, 1, unsigned(F_GETLEASE), EPERM);
     QCOMPARE(ExitCodeUnderFilter(filter,
                                  [&] {
                                      try {
@@ -882,6 +895,10 @@ void TestFileStream::aRefusalWithEpermSaysSo()
                                                  return 100;
                                              opened->Size();
                                              break;
+                                         case TRefused::LeaseQuery: {
+                                             const THoldState state = LeaseHold(looked.Get());
+                                             return state.hold == THold::Unknown && state.error == EPERM ? 0 : 1;
+                                         }
                                          }
                                      } catch (const EFailure &failure) {
                                          return failure.Cause() == SystemErrorText(EPERM) ? 0 : 1;
@@ -912,6 +929,33 @@ void TestFileStream::aWholeFileWriteAnsweredSoReportsIt()
     QCOMPARE(file.CreateNew(written), 0);
     const TFilter answered = AnswerCall(SYS_write, 2, ~0u, unsigned(answer));
     QCOMPARE(ExitCodeUnderFilter(answered, [&] { return file.WriteAll(std::vector<std::uint8_t>(10, 7)); }), reported);
+}
+
+// errno is only read after a flush the system refused: one that succeeds
+// is no failure whatever errno held before.
+void TestFileStream::aFlushReportsOnlyARefusal_data()
+{
+    QTest::addColumn<int>("refusal"); // the errno fsync answers, and the flush too; 0: it succeeds
+    QTest::newRow("flushed, errno left at ENOSPC") << 0;
+    QTest::newRow("refused with EIO") << EIO;
+    QTest::newRow("refused with EPERM") << EPERM;
+}
+
+void TestFileStream::aFlushReportsOnlyARefusal()
+{
+    QFETCH(int, refusal);
+    const std::string written = dir_->filePath("whole.bin").toStdString();
+    os::TOutputFile file;
+    QCOMPARE(file.CreateNew(written), 0);
+    QCOMPARE(file.WriteAll(std::vector<std::uint8_t>(10, 7)), 0);
+    TFilter answered = AnswerCall(SYS_fsync, 0, ~0u, unsigned(refusal));
+    QCOMPARE(ExitCodeInChild([&] {
+                 if (refusal != 0 && !InstallFilter(answered))
+                     return 100;
+                 errno = ENOSPC;
+                 return file.FlushToDevice();
+             }),
+             refusal);
 }
 
 // A file system without unnamed files, and descriptor 0 free: the named

@@ -834,7 +834,8 @@ void TestMm9Party::applyRefusesBadEditsAndLeavesTheFile_data()
     QTest::newRow("name") << QByteArray(R"({"characters": [{"Name": "Zed"}]})") << "Name cannot be changed";
     QTest::newRow("the name's bytes") << QByteArray(R"({"characters": [{"NameBytes": "5a656400"}]})")
                                       << "NameBytes cannot be changed";
-    QTest::newRow("missing edits file") << QByteArray() << "cannot read edits";
+    // The open's own refusal, not what reading a descriptor never had says.
+    QTest::newRow("missing edits file") << QByteArray() << "edits.json: " + NoSuchFileText;
     QTest::newRow("a key twice in a character")
         << QByteArray(R"({"characters": [{"Level": 5, "Le\u0076el": 6}]})")
         << R"(characters[0]: the key "Level" appears twice)";
