@@ -21,16 +21,40 @@ wait_until() { # wait_until WHAT COMMAND...
 
 # Xvfb on a display it picks itself, named only once it takes clients.
 # Sets DISPLAY and xvfb_pid; WORK is a folder for its FIFO and log.
+# Another X server that ends just as this one starts (another run's, on
+# the same number) can still hold the display's abstract socket, which
+# clients try first, or take the socket file with it: a client then
+# reaches no server ("could not connect to display"). So the display is
+# taken only once a client gets through, and a server no client reaches is
+# replaced by a new one.
 start_virtual_display() { # start_virtual_display WORK
+  local attempt
+  for attempt in 1 2 3; do
+    start_xvfb "$1" && return 0
+    echo "virtual display: no client reached the X server on $DISPLAY (try $attempt); starting another" >&2
+    kill "$xvfb_pid" 2>/dev/null || true
+    wait "$xvfb_pid" 2>/dev/null || true
+  done
+  on_timeout "an X server that takes clients"
+}
+
+start_xvfb() { # start_xvfb WORK
+  rm -f "$1/display"
   mkfifo "$1/display"
   # No auto-repeat (-r): on a busy machine the release of a key sent by
   # xdotool can come late enough for the server to repeat the key.
-  Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp -r 3>"$1/display" >"$1/xvfb.log" 2>&1 &
+  Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp -r 3>"$1/display" >>"$1/xvfb.log" 2>&1 &
   xvfb_pid=$!
   local display
   read -r -t "$patience" display <"$1/display" || on_timeout "the X server"
   export DISPLAY=:$display
   unset QT_QPA_PLATFORM WAYLAND_DISPLAY
+  # A poll, not a delay: it ends as soon as a client gets through.
+  local deadline=$((SECONDS + 20))
+  until xdotool getdisplaygeometry >/dev/null 2>&1; do
+    ((SECONDS <= deadline)) || return 1
+    sleep 0.05
+  done
 }
 
 # A work folder in $work; when the script ends, however it ends, the editor
