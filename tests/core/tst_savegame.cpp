@@ -1109,7 +1109,12 @@ void TestSaveGame::changedNumberIsNamedWithItsOwnByte()
     QFETCH(int, changed);
     QFETCH(int, number);
     QFETCH(QString, title);
-    TMemoryStream memory(savegame::BuildSaveImage(shapedParty(69, 0, 0, NoMarkers), 69));
+    // Markers that differ from one another and from the bytes before them,
+    // so that a value read from another number than the changed one shows.
+    std::array<std::uint32_t, MarkerCount> markers{};
+    for (std::size_t i = 0; i < MarkerCount; ++i)
+        markers[i] = std::uint32_t(0x200 + i);
+    TMemoryStream memory(savegame::BuildSaveImage(shapedParty(69, 0, 0, markers), 69));
     TCharacterTable table;
     savegame::TPartyBytes kept = savegame::ReadParty(memory, table);
     const std::uint32_t was = getLE32(memory.Bytes(), PartyOffset + number);

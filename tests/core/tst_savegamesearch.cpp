@@ -531,6 +531,11 @@ void TestSavegameSearch::launcherSettingsNameTheirFolders_data()
         << "yml" << QByteArray("game:\n  exe: /x/mm9.exe\n  prefix: \"/home/p/Games/mm9\"\nsystem: {}\n"
                                "wine:\n  prefix: ~/Games/other\n  other: prefix: no\n  prefix: null\n")
         << QStringList{"/home/p/Games/mm9", "~/Games/other"};
+    // Heroic writes its settings pretty-printed; another writer may put a
+    // value on the line after its key.
+    QTest::newRow("Heroic, a value on the line after its key")
+        << "json" << QByteArray("{\n  \"winePrefix\":\r\n\t \"/home/p/Prefixes/mm9\"\n}\n")
+        << QStringList{"/home/p/Prefixes/mm9"};
     QTest::newRow("Heroic, escapes and other keys")
         << "json"
         << QByteArray("{\"settings\": {\"defaultInstallPath\": \"/home/p/Games/Heroic\", \"winePrefix\": "
