@@ -105,6 +105,7 @@ private slots:
     void aWholeFileWriteAnsweredSoReportsIt();
     void aFlushReportsOnlyARefusal_data();
     void aFlushReportsOnlyARefusal();
+    void aNamedTemporaryMayBeDescriptorZero_data();
     void aNamedTemporaryMayBeDescriptorZero();
     void aSharedReadThatMeetsALeaseAtEveryTryGivesUp();
     void standardOutputReportsWhatTheSystemRefused_data();
@@ -959,35 +960,56 @@ void TestFileStream::aFlushReportsOnlyARefusal()
 }
 
 // A file system without unnamed files, and descriptor 0 free: the named
-// temporary is descriptor 0.
+// temporary is descriptor 0. Such a file system answers the unnamed open
+// in one of three ways; any other refusal is the folder's, and reported.
+void TestFileStream::aNamedTemporaryMayBeDescriptorZero_data()
+{
+    QTest::addColumn<int>("answer");   // to the open of an unnamed file
+    QTest::addColumn<int>("reported"); // by CreateTemporaryBeside; 0: a named temporary instead
+    QTest::newRow("no unnamed files here (EOPNOTSUPP)") << EOPNOTSUPP << 0;
+    QTest::newRow("an older kernel (EISDIR)") << EISDIR << 0;
+    QTest::newRow("an older kernel (EINVAL)") << EINVAL << 0;
+    QTest::newRow("a folder we may not write (EACCES)") << EACCES << EACCES;
+}
+
 void TestFileStream::aNamedTemporaryMayBeDescriptorZero()
 {
+    QFETCH(int, answer);
+    QFETCH(int, reported);
     const std::string beside = path();
-    const TFilter noUnnamedFiles = AnswerCall(SYS_openat, 2, unsigned(O_TMPFILE & ~O_DIRECTORY), EOPNOTSUPP);
+    const TFilter noUnnamedFiles = AnswerCall(SYS_openat, 2, unsigned(O_TMPFILE & ~O_DIRECTORY), unsigned(answer));
     QCOMPARE(ExitCodeUnderFilter(noUnnamedFiles,
                                  [&] {
                                      ::close(0);
                                      os::TOutputFile file;
                                      std::string temporary;
-                                     const int answer = file.CreateTemporaryBeside(beside, temporary);
+                                     const int given = file.CreateTemporaryBeside(beside, temporary);
                                      if (!temporary.empty())
                                          ::unlink(temporary.c_str());
-                                     return answer == 0 && file.Handle() == 0 && !temporary.empty() ? 0 : 1;
+                                     if (reported != 0)
+                                         return given == reported && temporary.empty() ? 0 : 1;
+                                     return given == 0 && file.Handle() == 0 && !temporary.empty() ? 0 : 1;
                                  }),
              0);
 }
 
 // An open refused by a lease taken after the look is tried again, until
-// the bound; never taken for a descriptor.
+// the bound (the wait is at least that long: a read that gave up at once
+// would refuse a file whose lease is let go a moment later); never taken
+// for a descriptor.
 void TestFileStream::aSharedReadThatMeetsALeaseAtEveryTryGivesUp()
 {
     const std::string name = path();
     const TFilter leaseEveryTime = AnswerCall(SYS_openat, 2, O_NONBLOCK, EWOULDBLOCK);
     QCOMPARE(ExitCodeUnderFilter(leaseEveryTime,
                                  [&] {
+                                     QElapsedTimer waited;
+                                     waited.start();
                                      try {
                                          TFileStream stream(name, TFileMode::SharedRead);
                                      } catch (const EFOpenError &failure) {
+                                         if (waited.elapsed() < SharedReadWaitMilliseconds)
+                                             return 3;
                                          return failure.Kind() == TFailureKind::HeldElsewhere ? 0 : 1;
                                      }
                                      return 2;
