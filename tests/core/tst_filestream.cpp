@@ -95,6 +95,7 @@ private slots:
     void descriptorZeroIsADescriptor_data();
     void descriptorZeroIsADescriptor();
     void rootIsToldToGiveAnyonesFileItsWriteBitsBack();
+    void aWholeFileWriteCutShortIsReported_data();
     void aWholeFileWriteCutShortIsReported();
     void aTemporaryThatCannotBeMadeIsReported();
     void aReplacedFileLeavesNoDescriptorOpen_data();
@@ -736,9 +737,17 @@ void TestFileStream::aFileOpenElsewhereIsTriedAgainWithinTheBound()
 }
 
 // A write the file size limit cuts short is continued, and the refusal of
-// the rest is the answer.
+// the rest is the answer; also where the part let in is a single byte.
+void TestFileStream::aWholeFileWriteCutShortIsReported_data()
+{
+    QTest::addColumn<int>("limit"); // bytes the file may hold
+    QTest::newRow("cut short after 100 bytes") << 100;
+    QTest::newRow("cut short after one byte") << 1;
+}
+
 void TestFileStream::aWholeFileWriteCutShortIsReported()
 {
+    QFETCH(int, limit);
     const std::string written = dir_->filePath("whole.bin").toStdString();
     os::TOutputFile file;
     QCOMPARE(file.CreateNew(written), 0);
@@ -746,13 +755,13 @@ void TestFileStream::aWholeFileWriteCutShortIsReported()
     QCOMPARE(getrlimit(RLIMIT_FSIZE, &before), 0);
     const auto previousHandler = std::signal(SIGXFSZ, SIG_IGN);
     struct rlimit limited = before;
-    limited.rlim_cur = 100;
+    limited.rlim_cur = rlim_t(limit);
     QCOMPARE(setrlimit(RLIMIT_FSIZE, &limited), 0);
     const int answer = file.WriteAll(std::vector<std::uint8_t>(1000, 7));
     setrlimit(RLIMIT_FSIZE, &before);
     std::signal(SIGXFSZ, previousHandler);
     QCOMPARE(answer, EFBIG);
-    QCOMPARE(QFileInfo(QString::fromStdString(written)).size(), 100);
+    QCOMPARE(QFileInfo(QString::fromStdString(written)).size(), limit);
 }
 
 // /proc has no unnamed files, nor room for a named one: the refusal of the
