@@ -12,9 +12,15 @@
 wait_until() { # wait_until WHAT COMMAND...
   local what=$1
   shift
-  local deadline=$((SECONDS + patience))
+  poll_until "$patience" "$@" || on_timeout "$what"
+}
+
+# Polls COMMAND until it succeeds (0) or SECONDS have passed (1).
+poll_until() { # poll_until SECONDS COMMAND...
+  local deadline=$((SECONDS + $1))
+  shift
   until "$@"; do
-    ((SECONDS <= deadline)) || on_timeout "$what"
+    ((SECONDS <= deadline)) || return 1
     sleep 0.05 # a poll, not a delay: the loop waits for the state
   done
 }
@@ -49,13 +55,10 @@ start_xvfb() { # start_xvfb WORK
   read -r -t "$patience" display <"$1/display" || on_timeout "the X server"
   export DISPLAY=:$display
   unset QT_QPA_PLATFORM WAYLAND_DISPLAY
-  # A poll, not a delay: it ends as soon as a client gets through.
-  local deadline=$((SECONDS + 20))
-  until xdotool getdisplaygeometry >/dev/null 2>&1; do
-    ((SECONDS <= deadline)) || return 1
-    sleep 0.05
-  done
+  poll_until 20 client_gets_through
 }
+
+client_gets_through() { xdotool getdisplaygeometry >/dev/null 2>&1; }
 
 # A work folder in $work; when the script ends, however it ends, the editor
 # ($editor_pid, set by the script) and the X server are stopped and the

@@ -206,19 +206,36 @@ TRawRun runRaw(const std::string &directory, const QByteArrayList &arguments, TO
 }
 
 #else
+// Runs the program words[0] with the words as its arguments, arranged by
+// actions (which it destroys), and waits for it; its exit code, or -1 where
+// it did not start or did not exit.
+int spawnAndWait(std::vector<std::string> words, posix_spawn_file_actions_t &actions)
+{
+    std::vector<char *> argv;
+    for (std::string &word : words)
+        argv.push_back(word.data());
+    argv.push_back(nullptr);
+    pid_t child = -1;
+    const int spawned = posix_spawn(&child, argv[0], &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    int status = 0;
+    if (spawned != 0 || ::waitpid(child, &status, 0) != child || !WIFEXITED(status))
+        return -1;
+    return WEXITSTATUS(status);
+}
+
+std::vector<std::string> commandLine(std::vector<std::string> words, const QByteArrayList &arguments)
+{
+    for (const QByteArray &argument : arguments)
+        words.push_back(argument.toStdString());
+    return words;
+}
+
 // Runs mm9party in a directory with arguments as raw bytes, which QProcess
 // would decode; standard input from a file named relative to it.
 TRawRun runRaw(const std::string &directory, const QByteArrayList &arguments, TOutputTo outputTo,
                const std::string &input, const std::string &captures)
 {
-    std::vector<std::string> words{MM9PARTY_BINARY};
-    for (const QByteArray &argument : arguments)
-        words.push_back(argument.toStdString());
-    std::vector<char *> argv;
-    for (std::string &word : words)
-        argv.push_back(word.data());
-    argv.push_back(nullptr);
-
     const std::string outFile = captures + "/out";
     const std::string errFile = captures + "/err";
     int pipeEnds[2] = {-1, -1};
@@ -236,40 +253,27 @@ TRawRun runRaw(const std::string &directory, const QByteArrayList &arguments, TO
     }
     posix_spawn_file_actions_addopen(&actions, 2, errFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
 
-    pid_t child = -1;
-    const int spawned = posix_spawn(&child, argv[0], &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
+    const int exitCode = spawnAndWait(commandLine({MM9PARTY_BINARY}, arguments), actions);
     if (pipeEnds[1] >= 0)
         ::close(pipeEnds[1]);
-    int status = 0;
-    if (spawned != 0 || ::waitpid(child, &status, 0) != child || !WIFEXITED(status))
+    if (exitCode < 0)
         return {};
     const auto slurp = [](const std::string &path) { return toQByteArray(readBytes(path)); };
-    return {WEXITSTATUS(status), slurp(outFile), slurp(errFile)};
+    return {exitCode, slurp(outFile), slurp(errFile)};
 }
 
 // Runs mm9party on a pseudo-terminal (tests/support/onterminal.cpp), its
 // output and error both there: every byte the terminal got.
 TRawRun runOnTerminal(const QByteArrayList &arguments, const std::string &captures)
 {
-    std::vector<std::string> words{ONTERMINAL_BINARY, MM9PARTY_BINARY};
-    for (const QByteArray &argument : arguments)
-        words.push_back(argument.toStdString());
-    std::vector<char *> argv;
-    for (std::string &word : words)
-        argv.push_back(word.data());
-    argv.push_back(nullptr);
     const std::string outFile = captures + "/terminal";
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, 1, outFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    pid_t child = -1;
-    const int spawned = posix_spawn(&child, argv[0], &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    int status = 0;
-    if (spawned != 0 || ::waitpid(child, &status, 0) != child || !WIFEXITED(status))
+    const int exitCode = spawnAndWait(commandLine({ONTERMINAL_BINARY, MM9PARTY_BINARY}, arguments), actions);
+    if (exitCode < 0)
         return {};
-    return {WEXITSTATUS(status), toQByteArray(readBytes(outFile)), {}};
+    return {exitCode, toQByteArray(readBytes(outFile)), {}};
 }
 
 #endif
